@@ -1,0 +1,22 @@
+#pragma once
+// The number rules of both readers. Texts arrive exactly as the XML reader
+// delivered them and are never trimmed.
+#include <cstdint>
+#include <string_view>
+
+namespace Numbers {
+
+// An optional "-", an optional base prefix (0x 0X 0o 0O 0b 0B), at least one
+// digit, then digits and "_" (ignored). Decimal values lie in the 31-bit
+// signed range; prefixed values below 2^31 read as 31-bit two's complement.
+// Fails with Errors::failure("int_of_string").
+int int_of_string(std::string_view text);
+
+// The same syntax for 64 bits (a device's unit id).
+std::int64_t int64_of_string(std::string_view text);
+
+// Every "_" removed, then consumed whole by strtod (leading white space
+// allowed, nothing after). Fails with Errors::failure("float_of_string").
+double float_of_string(std::string_view text);
+
+}  // namespace Numbers

@@ -1,0 +1,152 @@
+#pragma once
+// XML trees: a strict reader, a builder, and the indented printer of the
+// workout output.
+//
+// A tree lives in one arena: the file's bytes read into one buffer, the node
+// records and the few texts that had to be rewritten (entities, joined lines).
+// Names and most texts are views into that buffer, so a day-long workout of a
+// million nodes costs two allocations per block, not one per node, and
+// destroying a tree never recurses on its depth.
+//
+// `node` is a handle of one pointer, valid while the `tree` (or `builder`)
+// that made it lives. Copying a node is free; it shares the arena.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "errors/errors.hpp"
+
+namespace Xml {
+
+namespace detail {
+struct rec;
+class arena;
+}  // namespace detail
+
+struct attribute {
+  std::string_view name;
+  std::string_view value;
+  friend bool operator==(const attribute&, const attribute&) = default;
+};
+
+class node {
+ public:
+  bool is_element() const noexcept;
+  bool is_pcdata() const noexcept;
+
+  // An element's name; Not_element for a text node.
+  std::string_view tag() const;
+  // An element's children in document order; Not_element for a text node.
+  std::span<const node> children() const;
+  // An element's attributes in document order; Not_element for a text node.
+  std::span<const attribute> attributes() const;
+  // A text node's text; Not_pcdata for an element.
+  std::string_view pcdata() const;
+  // The value of the first attribute whose name equals `name` without regard
+  // to ASCII case; No_attribute when there is none, Not_element for text.
+  std::string_view attrib(std::string_view name) const;
+
+  // Structural equality: same kinds, names, attributes, texts and children.
+  friend bool operator==(const node& a, const node& b);
+
+ private:
+  friend class detail::arena;
+  explicit node(const detail::rec* r) noexcept : r_(r) {}
+  const detail::rec* r_;
+};
+
+// A node together with ownership of the arena it lives in.
+class tree {
+ public:
+  node root() const noexcept { return root_; }
+  // The same arena, rooted at `n`, which must belong to this tree: lets a
+  // part of a document outlive the handles of the rest.
+  tree sub(node n) const { return tree(arena_, n); }
+  friend bool operator==(const tree& a, const tree& b) { return a.root_ == b.root_; }
+
+ private:
+  friend class builder;
+  friend tree parse_string(std::string_view);
+  friend tree parse_file(const std::string&);
+  tree(std::shared_ptr<const detail::arena> a, node r) : arena_(std::move(a)), root_(r) {}
+  std::shared_ptr<const detail::arena> arena_;
+  node root_;
+};
+
+// Builds new trees. Names, attributes and texts are copied into the builder's
+// arena; children may be nodes of this builder or of trees it keeps.
+class builder {
+ public:
+  builder();
+  node element(std::string_view name, std::span<const attribute> attributes,
+               std::span<const node> children);
+  node element(std::string_view name, std::span<const node> children) {
+    return element(name, {}, children);
+  }
+  node element(std::string_view name, std::initializer_list<attribute> attributes,
+               std::initializer_list<node> children) {
+    return element(name, std::span(attributes.begin(), attributes.size()),
+                   std::span(children.begin(), children.size()));
+  }
+  node element(std::string_view name, std::initializer_list<node> children) {
+    return element(name, {}, std::span(children.begin(), children.size()));
+  }
+  node text(std::string_view text);
+  // A node of another tree, usable as a child here: the builder keeps that
+  // tree's arena alive for as long as its own result lives.
+  node adopt(const tree& t);
+  // The finished tree rooted at `root`; the builder is spent.
+  tree finish(node root) &&;
+
+ private:
+  std::shared_ptr<detail::arena> arena_;
+};
+
+// Reads a whole document. File_not_found when the file cannot be read,
+// Error for malformed markup.
+tree parse_file(const std::string& path);
+tree parse_string(std::string_view text);
+
+// The indented text of a tree: two blanks a level, every element whose only
+// child is text on one line, no line feed after the root.
+std::string to_string_fmt(node root);
+// The same, appended to `out`.
+void append_fmt(std::string& out, node root);
+
+// The reader's failures.
+class No_attribute : public Errors::error {
+ public:
+  explicit No_attribute(std::string name);
+  std::string name;
+};
+
+class Not_element : public Errors::error {
+ public:
+  Not_element();
+};
+
+class Not_pcdata : public Errors::error {
+ public:
+  Not_pcdata();
+};
+
+class Error : public Errors::error {
+ public:
+  // `offset` counts bytes from the start of the input; line and column from 1.
+  Error(std::string message, std::size_t offset, std::size_t line, std::size_t column);
+  std::string reason;
+  std::size_t offset;
+  std::size_t line;
+  std::size_t column;
+};
+
+class File_not_found : public Errors::error {
+ public:
+  explicit File_not_found(std::string path);
+  std::string path;
+};
+
+}  // namespace Xml
