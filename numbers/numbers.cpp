@@ -1,0 +1,127 @@
+#include "numbers/numbers.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "errors/errors.hpp"
+
+namespace Numbers {
+
+namespace {
+
+[[noreturn]] void int_failure() { throw Errors::failure("int_of_string"); }
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+struct parsed {
+  bool negative;
+  bool decimal;
+  std::uint64_t magnitude;
+};
+
+// The shared syntax: sign, prefix, digits and underscores. The magnitude is
+// refused once it no longer fits 64 bits, so any number of digits is safe.
+parsed parse(std::string_view s) {
+  std::size_t i = 0;
+  parsed p{false, true, 0};
+  if (i < s.size() && s[i] == '-') {
+    p.negative = true;
+    ++i;
+  }
+  unsigned base = 10;
+  if (i + 1 < s.size() && s[i] == '0') {
+    switch (s[i + 1]) {
+      case 'x':
+      case 'X':
+        base = 16;
+        break;
+      case 'o':
+      case 'O':
+        base = 8;
+        break;
+      case 'b':
+      case 'B':
+        base = 2;
+        break;
+      default:
+        break;
+    }
+    if (base != 10) {
+      p.decimal = false;
+      i += 2;
+    }
+  }
+  bool first = true;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '_' && !first) continue;
+    const int d = digit_value(c);
+    if (d < 0 || static_cast<unsigned>(d) >= base) int_failure();
+    const auto ud = static_cast<std::uint64_t>(d);
+    if (p.magnitude > (UINT64_MAX - ud) / base) int_failure();
+    p.magnitude = p.magnitude * base + ud;
+    first = false;
+  }
+  if (first) int_failure();
+  return p;
+}
+
+}  // namespace
+
+int int_of_string(std::string_view text) {
+  constexpr std::uint64_t half = std::uint64_t{1} << 30;
+  const parsed p = parse(text);
+  std::int64_t v;
+  if (p.decimal) {
+    if (p.magnitude > (p.negative ? half : half - 1)) int_failure();
+    v = static_cast<std::int64_t>(p.magnitude);
+  } else {
+    if (p.magnitude >= 2 * half) int_failure();
+    // A 31-bit pattern: from 2^30 up it stands for a negative value.
+    v = static_cast<std::int64_t>(p.magnitude);
+    if (p.magnitude >= half) v -= static_cast<std::int64_t>(2 * half);
+  }
+  if (p.negative) {
+    v = -v;
+    // Negating -2^30 leaves the 31-bit range and wraps back onto itself.
+    if (v == static_cast<std::int64_t>(half)) v = -v;
+  }
+  return static_cast<int>(v);
+}
+
+std::int64_t int64_of_string(std::string_view text) {
+  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  const parsed p = parse(text);
+  if (p.decimal && p.magnitude > (p.negative ? half : half - 1)) int_failure();
+  // Prefixed text is a 64-bit pattern; unsigned negation wraps as wanted.
+  const std::uint64_t bits = p.negative ? 0 - p.magnitude : p.magnitude;
+  return static_cast<std::int64_t>(bits);
+}
+
+double float_of_string(std::string_view text) {
+  // A stack buffer keeps the common short texts free of allocation.
+  char small[64];
+  std::string large;
+  char* buf = small;
+  if (text.size() >= sizeof small) {
+    large.resize(text.size() + 1);
+    buf = large.data();
+  }
+  std::size_t n = 0;
+  for (char c : text)
+    if (c != '_') buf[n++] = c;
+  buf[n] = '\0';
+  if (n == 0) throw Errors::failure("float_of_string");
+  char* end = nullptr;
+  const double v = std::strtod(buf, &end);
+  // An embedded NUL also stops strtod short of the end.
+  if (end == buf || end != buf + n) throw Errors::failure("float_of_string");
+  return v;
+}
+
+}  // namespace Numbers
