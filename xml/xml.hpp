@@ -12,6 +12,7 @@
 // that made it lives. Copying a node is free; it shares the arena.
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -115,6 +116,10 @@ tree parse_string(std::string_view text);
 std::string to_string_fmt(node root);
 // The same, appended to `out`.
 void append_fmt(std::string& out, node root);
+
+// The printed text, for test failure messages.
+void PrintTo(const node& n, std::ostream* os);
+void PrintTo(const tree& t, std::ostream* os);
 
 // The reader's failures.
 class No_attribute : public Errors::error {

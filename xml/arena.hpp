@@ -1,0 +1,77 @@
+#pragma once
+// The private side of xml.hpp: node records and the arena that owns them.
+// Only the xml library includes this header.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml.hpp"
+
+namespace Xml::detail {
+
+// One node: 40 bytes, 48 with its slot in the parent's child array.
+// `text` is an element's name or a text node's text.
+struct rec {
+  const char* text;
+  const node* kids;
+  const attribute* attrs;
+  std::uint32_t text_len;
+  std::uint32_t n_kids;
+  std::uint32_t n_attrs;
+  std::uint32_t is_text;
+
+  std::string_view str() const noexcept { return {text, text_len}; }
+};
+static_assert(sizeof(rec) <= 40);
+
+// Bump allocation in blocks. Records are trivially destructible, so freeing a
+// tree is freeing its blocks, whatever its depth.
+class arena {
+ public:
+  arena() = default;
+  arena(const arena&) = delete;
+  arena& operator=(const arena&) = delete;
+  ~arena();
+
+  // Raw storage aligned for any record; never zero-filled.
+  void* allocate(std::size_t bytes);
+  // Hands back the unused tail of the latest allocation.
+  void shrink_last(void* p, std::size_t old_bytes, std::size_t new_bytes) noexcept;
+
+  std::string_view copy(std::string_view s);
+  const rec* make_text(std::string_view s);
+  const rec* make_element(std::string_view name, std::span<const attribute> attrs,
+                          std::span<const node> kids);
+  // Records whose fields are stored as given (already in the arena or the buffer).
+  const rec* put(const rec& r);
+  const node* put_nodes(std::span<const node> kids);
+  const attribute* put_attributes(std::span<const attribute> attrs);
+
+  static node handle(const rec* r) noexcept { return node(r); }
+  static const rec* record(node n) noexcept { return n.r_; }
+
+  // The document's bytes, which names and most texts point into.
+  std::string buffer;
+  // Arenas whose nodes this one's nodes point to.
+  mutable std::vector<std::shared_ptr<const arena>> kept;
+
+ private:
+  struct block {
+    std::unique_ptr<std::byte[]> data;
+    std::size_t size;
+  };
+  std::vector<block> blocks_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::size_t block_size_ = 16 * 1024;
+};
+
+// Lengths are 32-bit in the records; longer texts are refused.
+std::uint32_t checked_length(std::size_t n);
+
+}  // namespace Xml::detail

@@ -1,0 +1,162 @@
+// The indented printer. One pass sizes the text, a second writes it into the
+// reserved string; both walk the tree with an explicit stack.
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/arena.hpp"
+#include "xml/xml.hpp"
+
+namespace Xml {
+namespace {
+
+struct counter {
+  std::size_t n = 0;
+  void put(char) { ++n; }
+  void put(std::string_view s) { n += s.size(); }
+  void blanks(std::size_t k) { n += k; }
+};
+
+struct appender {
+  std::string& out;
+  void put(char c) { out.push_back(c); }
+  void put(std::string_view s) { out.append(s); }
+  void blanks(std::size_t k) { out.append(k, ' '); }
+};
+
+// "&#", decimal digits, ";" at `i`: a reference a reader can read back, so its
+// "&" is written as it stands.
+bool decimal_reference_at(std::string_view t, std::size_t i) {
+  std::size_t j = i + 1;
+  if (j >= t.size() || t[j] != '#') return false;
+  ++j;
+  std::size_t digits = j;
+  while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+  return j > digits && j < t.size() && t[j] == ';';
+}
+
+template <class Sink>
+void put_text(Sink& s, std::string_view t) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    std::string_view rep;
+    switch (t[i]) {
+      case '<':
+        rep = "&lt;";
+        break;
+      case '>':
+        rep = "&gt;";
+        break;
+      case '"':
+        rep = "&quot;";
+        break;
+      case '\'':
+        rep = "&apos;";
+        break;
+      case '&':
+        if (!decimal_reference_at(t, i)) rep = "&amp;";
+        break;
+      default:
+        break;
+    }
+    if (!rep.empty()) {
+      s.put(t.substr(run, i - run));
+      s.put(rep);
+      run = i + 1;
+    }
+  }
+  s.put(t.substr(run));
+}
+
+template <class Sink>
+void put_value(Sink& s, std::string_view v) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '"' || v[i] == '\\') {
+      s.put(v.substr(run, i - run));
+      s.put('\\');
+      run = i;
+    }
+  }
+  s.put(v.substr(run));
+}
+
+struct frame {
+  const detail::rec* r;
+  std::uint32_t next;
+};
+
+template <class Sink>
+void print(Sink& s, node root, std::vector<frame>& stack) {
+  auto emit = [&](const detail::rec* r, std::size_t depth, bool line_feed) {
+    if (r->is_text) {
+      put_text(s, r->str());
+    } else {
+      s.blanks(2 * depth);
+      s.put('<');
+      s.put(r->str());
+      for (std::uint32_t i = 0; i < r->n_attrs; ++i) {
+        s.put(' ');
+        s.put(r->attrs[i].name);
+        s.put("=\"");
+        put_value(s, r->attrs[i].value);
+        s.put('"');
+      }
+      if (r->n_kids == 0) {
+        s.put("/>");
+      } else if (r->n_kids == 1 && r->kids[0].is_pcdata()) {
+        s.put('>');
+        put_text(s, r->kids[0].pcdata());
+        s.put("</");
+        s.put(r->str());
+        s.put('>');
+      } else {
+        s.put(">\n");
+        stack.push_back({r, 0});
+        return;
+      }
+    }
+    if (line_feed) s.put('\n');
+  };
+
+  stack.clear();
+  emit(detail::arena::record(root), 0, false);
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    if (f.next < f.r->n_kids) {
+      const detail::rec* child = detail::arena::record(f.r->kids[f.next++]);
+      emit(child, stack.size(), true);
+    } else {
+      std::size_t depth = stack.size() - 1;
+      s.blanks(2 * depth);
+      s.put("</");
+      s.put(f.r->str());
+      s.put('>');
+      if (depth > 0) s.put('\n');
+      stack.pop_back();
+    }
+  }
+}
+
+}  // namespace
+
+void append_fmt(std::string& out, node root) {
+  std::vector<frame> stack;
+  counter size;
+  print(size, root, stack);
+  out.reserve(out.size() + size.n);
+  appender sink{out};
+  print(sink, root, stack);
+}
+
+std::string to_string_fmt(node root) {
+  std::string out;
+  append_fmt(out, root);
+  return out;
+}
+
+void PrintTo(const node& n, std::ostream* os) { *os << to_string_fmt(n); }
+void PrintTo(const tree& t, std::ostream* os) { *os << to_string_fmt(t.root()); }
+
+}  // namespace Xml

@@ -1,0 +1,408 @@
+// The strict reader: one pass over the whole document in one buffer.
+#include <array>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors/errors.hpp"
+#include "files/files.hpp"
+#include "xml/arena.hpp"
+#include "xml/xml.hpp"
+
+namespace Xml {
+namespace {
+
+enum : unsigned char {
+  name_char = 1,   // letters, digits, '_', '-', ':'
+  blank = 2,       // space, tab
+  line_break = 4,  // CR, LF
+  text_stop = 8,   // bytes that end a run of plain text: CR, LF, '<', '>', '&'
+  alnum = 16,
+  digit = 32,
+};
+
+constexpr std::array<unsigned char, 256> classes = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = name_char | alnum;
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = name_char | alnum;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = name_char | alnum | digit;
+  t['_'] = t['-'] = t[':'] = name_char;
+  t[' '] = t['\t'] = blank;
+  t['\r'] = t['\n'] = line_break | text_stop;
+  t['<'] = t['>'] = t['&'] = text_stop;
+  return t;
+}();
+
+inline bool is(char c, unsigned char cls) {
+  return (classes[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// The character a reference body (between "&" and ";") stands for, or 0 when
+// the reference is kept as written.
+char replacement(std::string_view body) {
+  if (body.size() > 1 && body[0] == '#') {
+    body.remove_prefix(1);
+    if (body == "60") return '<';
+    if (body == "62") return '>';
+    if (body == "38") return '&';
+    if (body == "39") return '\'';
+    if (body == "34") return '"';
+    return 0;
+  }
+  if (same_ignoring_case(body, "lt")) return '<';
+  if (same_ignoring_case(body, "gt")) return '>';
+  if (same_ignoring_case(body, "amp")) return '&';
+  if (same_ignoring_case(body, "apos")) return '\'';
+  if (same_ignoring_case(body, "quot")) return '"';
+  return 0;
+}
+
+std::string quote_name(std::string_view name) { return "<" + std::string(name) + ">"; }
+
+class reader {
+ public:
+  explicit reader(detail::arena& a)
+      : a_(a), b_(a.buffer.data()), p_(b_), e_(b_ + a.buffer.size()) {}
+
+  node run() {
+    if (a_.buffer.size() > std::numeric_limits<std::uint32_t>::max())
+      fail(b_, "document larger than 4 GiB");
+    if (e_ - p_ >= 3 && p_[0] == '\xEF' && p_[1] == '\xBB' && p_[2] == '\xBF') {
+      p_ += 3;
+      if (p_ == e_ || (*p_ != '<' && *p_ != '\r' && *p_ != '\n'))
+        fail(p_, "byte-order mark not followed by markup or a line break");
+    }
+    while (p_ < e_) {
+      if (*p_ == '<')
+        markup();
+      else
+        text();
+    }
+    if (!open_.empty())
+      fail(e_,
+           "end of input inside element " + quote_name({open_.back().name, open_.back().name_len}));
+    flush_text();
+    if (kids_.empty()) fail(e_, "document without any node");
+    return kids_.front();
+  }
+
+ private:
+  struct piece {
+    const char* s;
+    std::size_t n;
+    bool plain;  // nothing in it to replace
+  };
+  struct open_element {
+    const char* name;
+    std::uint32_t name_len;
+    std::uint32_t n_attrs;
+    const attribute* attrs;
+    std::size_t first_kid;
+  };
+
+  [[noreturn]] void fail(const char* at, std::string message) const {
+    std::size_t line = 1;
+    const char* line_start = b_;
+    for (const char* x = b_; x < at; ++x) {
+      if (*x == '\n' || (*x == '\r' && (x + 1 == e_ || x[1] != '\n'))) {
+        ++line;
+        line_start = x + 1;
+      } else if (*x == '\r') {
+        line_start = x + 1;
+      }
+    }
+    throw Error(std::move(message), static_cast<std::size_t>(at - b_), line,
+                static_cast<std::size_t>(at - line_start) + 1);
+  }
+
+  std::string_view rest(const char* from) const {
+    return {from, static_cast<std::size_t>(e_ - from)};
+  }
+  bool starts_with(std::string_view s) const { return rest(p_).starts_with(s); }
+  // The position just after the first `close` at or after `from`.
+  const char* after(const char* from, std::string_view close, const char* what) const {
+    std::size_t i = rest(from).find(close);
+    if (i == std::string_view::npos) fail(p_, std::string("unterminated ") + what);
+    return from + i + close.size();
+  }
+
+  void markup() {
+    if (p_ + 1 == e_) fail(p_, "end of input after \"<\"");
+    switch (p_[1]) {
+      case '?':
+        p_ = after(p_ + 2, "?>", "processing instruction");
+        return;
+      case '/':
+        end_tag();
+        return;
+      case '!':
+        if (starts_with("<!--")) {
+          p_ = after(p_ + 4, "-->", "comment");
+        } else if (starts_with("<![CDATA[")) {
+          const char* end = after(p_ + 9, "]]>", "CDATA section");
+          add_piece(p_, {p_ + 9, static_cast<std::size_t>(end - 3 - (p_ + 9)), true});
+          p_ = end;
+        } else if (starts_with("<!DOCTYPE")) {
+          fail(p_, "document type declarations are not supported");
+        } else {
+          fail(p_, "unknown markup after \"<!\"");
+        }
+        return;
+      default:
+        start_tag();
+        return;
+    }
+  }
+
+  const char* name_end(const char* q) const {
+    while (q < e_ && is(*q, name_char)) ++q;
+    return q;
+  }
+  const char* skip_space(const char* q) const {
+    while (q < e_ && is(*q, blank | line_break)) ++q;
+    return q;
+  }
+  [[noreturn]] void unexpected(const char* q, const char* where) const {
+    if (q == e_) fail(q, std::string("end of input in ") + where);
+    fail(q, std::string("unexpected character in ") + where);
+  }
+
+  void start_tag() {
+    const char* at = p_;
+    const char* name = p_ + 1;
+    const char* q = name_end(name);
+    if (q == name) unexpected(q, "a tag name");
+    if (open_.empty() && (!kids_.empty() || !pieces_.empty()))
+      fail(at, "markup after the document's first node");
+    flush_text();
+    std::uint32_t name_len = static_cast<std::uint32_t>(q - name);
+    attrs_.clear();
+    for (;;) {
+      const char* space = q;
+      q = skip_space(q);
+      if (q == e_) unexpected(q, "a start tag");
+      if (*q == '>') {
+        open_.push_back({name, name_len, static_cast<std::uint32_t>(attrs_.size()),
+                         a_.put_attributes(attrs_), kids_.size()});
+        p_ = q + 1;
+        return;
+      }
+      if (*q == '/') {
+        if (q + 1 == e_ || q[1] != '>') unexpected(q + 1, "an empty-element tag");
+        kids_.push_back(detail::arena::handle(
+            a_.put(detail::rec{name, nullptr, a_.put_attributes(attrs_), name_len, 0,
+                               static_cast<std::uint32_t>(attrs_.size()), 0})));
+        p_ = q + 2;
+        return;
+      }
+      if (q == space || !is(*q, name_char)) unexpected(q, "a start tag");
+      q = attribute_at(q);
+    }
+  }
+
+  // Reads one attribute starting at its name; returns the position after it.
+  const char* attribute_at(const char* q) {
+    const char* name = q;
+    q = name_end(q);
+    std::string_view name_view(name, static_cast<std::size_t>(q - name));
+    q = skip_space(q);
+    if (q == e_ || *q != '=') unexpected(q, "an attribute");
+    q = skip_space(q + 1);
+    if (q == e_ || (*q != '"' && *q != '\'')) unexpected(q, "an attribute value");
+    const char quote = *q;
+    const char* value = ++q;
+    bool plain = true;
+    for (;;) {
+      if (q == e_) fail(value - 1, "unterminated attribute value");
+      if (*q == quote) break;
+      if (*q == '\\' && q + 1 < e_ && (q[1] == quote || q[1] == '\\')) {
+        plain = false;
+        q += 2;
+      } else {
+        ++q;
+      }
+    }
+    std::string_view value_view(value, static_cast<std::size_t>(q - value));
+    if (!plain) value_view = unescape(value_view, quote);
+    attrs_.push_back({name_view, value_view});
+    return q + 1;
+  }
+
+  std::string_view unescape(std::string_view v, char quote) {
+    char* out = static_cast<char*>(a_.allocate(v.size()));
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (v[i] == '\\' && i + 1 < v.size() && (v[i + 1] == quote || v[i + 1] == '\\')) ++i;
+      out[n++] = v[i];
+    }
+    a_.shrink_last(out, v.size(), n);
+    return {out, n};
+  }
+
+  void end_tag() {
+    const char* at = p_;
+    const char* name = p_ + 2;
+    const char* name_stop = name_end(name);
+    if (name_stop == name) unexpected(name_stop, "an end tag");
+    const char* q = skip_space(name_stop);
+    if (q == e_ || *q != '>') unexpected(q, "an end tag");
+    std::string_view name_view(name, static_cast<std::size_t>(name_stop - name));
+    if (open_.empty()) fail(at, "end tag </" + std::string(name_view) + "> without a start tag");
+    const open_element o = open_.back();
+    if (name_view != std::string_view(o.name, o.name_len))
+      fail(at, "end tag </" + std::string(name_view) + "> does not match start tag " +
+                   quote_name({o.name, o.name_len}));
+    flush_text();
+    std::span<const node> kids = std::span<const node>(kids_).subspan(o.first_kid);
+    const detail::rec* r =
+        a_.put(detail::rec{o.name, a_.put_nodes(kids), o.attrs, o.name_len,
+                           static_cast<std::uint32_t>(kids.size()), o.n_attrs, 0});
+    kids_.erase(kids_.begin() + static_cast<std::ptrdiff_t>(o.first_kid), kids_.end());
+    open_.pop_back();
+    kids_.push_back(detail::arena::handle(r));
+    p_ = q + 1;
+  }
+
+  // Text up to the next markup, cut into pieces at line breaks.
+  void text() {
+    const char* p = p_;
+    for (;;) {
+      const char* line = p;
+      while (p < e_ && is(*p, blank)) ++p;
+      if (p == e_ || *p == '<') break;
+      if (*p == '\r' || *p == '\n') {
+        ++p;
+        continue;
+      }
+      if (*p == '>') fail(p, "\">\" in text");
+      // Blanks before a reference are dropped; before anything else they stay.
+      const char* start = *p == '&' ? p : line;
+      bool plain = true;
+      while (p < e_) {
+        if (!is(*p, text_stop)) {
+          ++p;
+        } else if (*p == '&') {
+          if (reference(p)) plain = false;
+        } else if (*p == '>') {
+          fail(p, "\">\" in text");
+        } else {
+          break;
+        }
+      }
+      add_piece(start, {start, static_cast<std::size_t>(p - start), plain});
+    }
+    p_ = p;
+  }
+
+  // Checks the reference at `p` ("&") and moves past it; true when it is
+  // replaced by a character.
+  bool reference(const char*& p) const {
+    const char* q = p + 1;
+    const char* body = q;
+    if (q < e_ && *q == '#') {
+      const char* digits = ++q;
+      while (q < e_ && is(*q, digit)) ++q;
+      if (q == digits || q == e_ || *q != ';') fail(p, "malformed character reference");
+    } else {
+      while (q < e_ && is(*q, alnum)) ++q;
+      if (q == body || q == e_ || *q != ';') fail(p, "malformed entity reference");
+    }
+    p = q + 1;
+    return replacement({body, static_cast<std::size_t>(q - body)}) != 0;
+  }
+
+  void add_piece(const char* at, piece pc) {
+    if (open_.empty() && !kids_.empty()) fail(at, "text after the document's first node");
+    pieces_.push_back(pc);
+  }
+
+  // The text pieces since the last element become one text node.
+  void flush_text() {
+    if (pieces_.empty()) return;
+    std::string_view text;
+    if (pieces_.size() == 1 && pieces_[0].plain) {
+      text = {pieces_[0].s, pieces_[0].n};
+    } else {
+      std::size_t bound = pieces_.size() - 1;
+      for (const piece& pc : pieces_) bound += pc.n;
+      char* out = static_cast<char*>(a_.allocate(bound));
+      std::size_t n = 0;
+      for (const piece& pc : pieces_) {
+        if (&pc != &pieces_[0]) out[n++] = '\n';
+        n += decode(pc, out + n);
+      }
+      a_.shrink_last(out, bound, n);
+      text = {out, n};
+    }
+    pieces_.clear();
+    kids_.push_back(detail::arena::handle(a_.put(detail::rec{
+        text.data(), nullptr, nullptr, static_cast<std::uint32_t>(text.size()), 0, 0, 1})));
+  }
+
+  static std::size_t decode(const piece& pc, char* out) {
+    if (pc.plain) {
+      if (pc.n != 0) std::memcpy(out, pc.s, pc.n);
+      return pc.n;
+    }
+    std::size_t n = 0;
+    const char* p = pc.s;
+    const char* end = pc.s + pc.n;
+    while (p < end) {
+      if (*p != '&') {
+        out[n++] = *p++;
+        continue;
+      }
+      const char* semi = p + 1;
+      while (*semi != ';') ++semi;
+      if (char c = replacement({p + 1, static_cast<std::size_t>(semi - p - 1)})) {
+        out[n++] = c;
+      } else {
+        std::memcpy(out + n, p, static_cast<std::size_t>(semi + 1 - p));
+        n += static_cast<std::size_t>(semi + 1 - p);
+      }
+      p = semi + 1;
+    }
+    return n;
+  }
+
+  detail::arena& a_;
+  const char* b_;
+  const char* p_;
+  const char* e_;
+  std::vector<node> kids_;  // children of the open elements, innermost last
+  std::vector<open_element> open_;
+  std::vector<piece> pieces_;  // text pieces not yet made into a node
+  std::vector<attribute> attrs_;
+};
+
+}  // namespace
+
+tree parse_string(std::string_view text) {
+  auto a = std::make_shared<detail::arena>();
+  a->buffer.assign(text);
+  node root = reader(*a).run();
+  return tree(std::move(a), root);
+}
+
+tree parse_file(const std::string& path) {
+  auto a = std::make_shared<detail::arena>();
+  try {
+    a->buffer = Files::read_whole(path);
+  } catch (const Errors::error&) {
+    throw File_not_found(path);
+  }
+  node root = reader(*a).run();
+  return tree(std::move(a), root);
+}
+
+}  // namespace Xml

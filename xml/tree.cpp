@@ -1,0 +1,206 @@
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "errors/errors.hpp"
+#include "xml/arena.hpp"
+#include "xml/xml.hpp"
+
+namespace Xml {
+namespace detail {
+
+std::uint32_t checked_length(std::size_t n) {
+  if (n > std::numeric_limits<std::uint32_t>::max())
+    throw Errors::invalid_argument("Xml: text or list longer than 4 GiB");
+  return static_cast<std::uint32_t>(n);
+}
+
+arena::~arena() {
+  // A chain of arenas each keeping the next alive would otherwise be freed
+  // by nested destructor calls.
+  std::vector<std::shared_ptr<const arena>> pending = std::move(kept);
+  while (!pending.empty()) {
+    std::shared_ptr<const arena> a = std::move(pending.back());
+    pending.pop_back();
+    if (a.use_count() == 1)
+      for (auto& k : a->kept) pending.push_back(std::move(k));
+  }
+}
+
+void* arena::allocate(std::size_t bytes) {
+  bytes = (bytes + 7) & ~std::size_t{7};
+  if (static_cast<std::size_t>(end_ - next_) < bytes) {
+    if (bytes > block_size_ / 4) {
+      // A big text gets a block of its own, so the current block stays in use.
+      block b{std::make_unique_for_overwrite<std::byte[]>(bytes), bytes};
+      std::byte* p = b.data.get();
+      blocks_.push_back(std::move(b));
+      return p;
+    }
+    if (block_size_ < (std::size_t{1} << 22)) block_size_ *= 2;
+    block b{std::make_unique_for_overwrite<std::byte[]>(block_size_), block_size_};
+    next_ = b.data.get();
+    end_ = next_ + b.size;
+    blocks_.push_back(std::move(b));
+  }
+  std::byte* p = next_;
+  next_ += bytes;
+  return p;
+}
+
+void arena::shrink_last(void* p, std::size_t old_bytes, std::size_t new_bytes) noexcept {
+  old_bytes = (old_bytes + 7) & ~std::size_t{7};
+  new_bytes = (new_bytes + 7) & ~std::size_t{7};
+  if (static_cast<std::byte*>(p) + old_bytes == next_) next_ -= old_bytes - new_bytes;
+}
+
+std::string_view arena::copy(std::string_view s) {
+  if (s.empty()) return {};
+  char* p = static_cast<char*>(allocate(s.size()));
+  std::memcpy(p, s.data(), s.size());
+  return {p, s.size()};
+}
+
+const rec* arena::put(const rec& r) { return new (allocate(sizeof(rec))) rec(r); }
+
+const node* arena::put_nodes(std::span<const node> kids) {
+  if (kids.empty()) return nullptr;
+  node* p = static_cast<node*>(allocate(kids.size() * sizeof(node)));
+  std::uninitialized_copy(kids.begin(), kids.end(), p);
+  return p;
+}
+
+const attribute* arena::put_attributes(std::span<const attribute> attrs) {
+  if (attrs.empty()) return nullptr;
+  attribute* p = static_cast<attribute*>(allocate(attrs.size() * sizeof(attribute)));
+  std::uninitialized_copy(attrs.begin(), attrs.end(), p);
+  return p;
+}
+
+const rec* arena::make_text(std::string_view s) {
+  std::uint32_t n = checked_length(s.size());
+  return put(rec{copy(s).data(), nullptr, nullptr, n, 0, 0, 1});
+}
+
+const rec* arena::make_element(std::string_view name, std::span<const attribute> attrs,
+                               std::span<const node> kids) {
+  std::uint32_t name_len = checked_length(name.size());
+  std::uint32_t n_attrs = checked_length(attrs.size());
+  std::uint32_t n_kids = checked_length(kids.size());
+  const char* name_copy = copy(name).data();
+  attribute* a = nullptr;
+  if (!attrs.empty()) {
+    a = static_cast<attribute*>(allocate(attrs.size() * sizeof(attribute)));
+    for (std::size_t i = 0; i < attrs.size(); ++i)
+      new (a + i) attribute{copy(attrs[i].name), copy(attrs[i].value)};
+  }
+  return put(rec{name_copy, put_nodes(kids), a, name_len, n_kids, n_attrs, 0});
+}
+
+}  // namespace detail
+
+bool node::is_element() const noexcept { return !r_->is_text; }
+bool node::is_pcdata() const noexcept { return r_->is_text != 0; }
+
+std::string_view node::tag() const {
+  if (r_->is_text) throw Not_element();
+  return r_->str();
+}
+
+std::span<const node> node::children() const {
+  if (r_->is_text) throw Not_element();
+  return {r_->kids, r_->n_kids};
+}
+
+std::span<const attribute> node::attributes() const {
+  if (r_->is_text) throw Not_element();
+  return {r_->attrs, r_->n_attrs};
+}
+
+std::string_view node::pcdata() const {
+  if (!r_->is_text) throw Not_pcdata();
+  return r_->str();
+}
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view node::attrib(std::string_view name) const {
+  for (const attribute& a : attributes())
+    if (same_ignoring_case(a.name, name)) return a.value;
+  throw No_attribute(std::string(name));
+}
+
+bool operator==(const node& a, const node& b) {
+  // Pairs of nodes still to compare; a tree may be far deeper than the stack.
+  std::vector<std::pair<const detail::rec*, const detail::rec*>> todo;
+  todo.emplace_back(a.r_, b.r_);
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x == y) continue;
+    if (x->is_text != y->is_text || x->str() != y->str() || x->n_kids != y->n_kids ||
+        x->n_attrs != y->n_attrs)
+      return false;
+    if (!std::equal(x->attrs, x->attrs + x->n_attrs, y->attrs)) return false;
+    for (std::uint32_t i = x->n_kids; i-- > 0;) todo.emplace_back(x->kids[i].r_, y->kids[i].r_);
+  }
+  return true;
+}
+
+builder::builder() : arena_(std::make_shared<detail::arena>()) {}
+
+node builder::element(std::string_view name, std::span<const attribute> attributes,
+                      std::span<const node> children) {
+  return detail::arena::handle(arena_->make_element(name, attributes, children));
+}
+
+node builder::text(std::string_view text) { return detail::arena::handle(arena_->make_text(text)); }
+
+node builder::adopt(const tree& t) {
+  auto& kept = arena_->kept;
+  if (t.arena_ != arena_ && (kept.empty() || kept.back() != t.arena_)) kept.push_back(t.arena_);
+  return t.root();
+}
+
+tree builder::finish(node root) && { return tree(std::move(arena_), root); }
+
+// Failures.
+
+No_attribute::No_attribute(std::string name_)
+    : Errors::error("Xml.No_attribute(" + Errors::quoted(name_) + ")",
+                    "Xml.No_attribute(" + Errors::quoted(name_) + ")"),
+      name(std::move(name_)) {}
+
+Not_element::Not_element() : Errors::error("Xml.Not_element(_)", "Xml.Not_element(_)") {}
+
+Not_pcdata::Not_pcdata() : Errors::error("Xml.Not_pcdata(_)", "Xml.Not_pcdata(_)") {}
+
+Error::Error(std::string message, std::size_t offset_, std::size_t line_, std::size_t column_)
+    : Errors::error(
+          message + " at line " + std::to_string(line_) + ", column " + std::to_string(column_),
+          "Xml.Error(_)"),
+      reason(std::move(message)),
+      offset(offset_),
+      line(line_),
+      column(column_) {}
+
+File_not_found::File_not_found(std::string path_)
+    : Errors::error("Xml.File_not_found(" + Errors::quoted(path_) + ")",
+                    "Xml.File_not_found(" + Errors::quoted(path_) + ")"),
+      path(std::move(path_)) {}
+
+}  // namespace Xml
