@@ -1,0 +1,48 @@
+#pragma once
+// Tabulated functions: sampled points (x, y) read as a function of x, linear
+// between neighbouring samples, with no value outside the sampled span.
+#include <iosfwd>
+#include <list>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace Tab_fun {
+
+// One sample: x is the key, y the value.
+using entry = std::pair<double, double>;
+
+// Entries in ascending key order; equal keys keep the order they were given
+// in. Build with of_array or of_list, which keep that order true.
+struct t {
+  std::vector<entry> entries;
+  friend bool operator==(const t&, const t&) = default;
+};
+
+// A sorted copy (stable, keys only; NaN keys first, 0.0 equal to -0.0).
+t of_array(std::span<const entry> pairs);
+t of_list(const std::list<entry>& pairs);
+
+// (smallest key, largest key); none for an empty table.
+std::optional<std::pair<double, double>> domain(const t& table);
+
+// The value at x: a sample's own y on a key, linear between keys, none
+// outside the keys.
+std::optional<double> eval_opt(const t& table, double x);
+// eval_opt, with 0.0 where it gives none.
+double eval(const t& table, double x);
+
+// Both values at x, t1's first; none unless both tables have one.
+std::optional<std::pair<double, double>> eval2_opt(const t& t1, const t& t2, double x);
+std::pair<double, double> eval2(const t& t1, const t& t2, double x);
+
+// The values (0.0 where none) at lo, lo + step, lo + step + step, ... while
+// the point is <= hi. Each point is the previous one plus step, rounded.
+// Fails with Errors::invalid_argument("Tab_fun.sample") when the grid would
+// never pass hi (the step adds nothing to the point).
+std::vector<double> sample(const t& table, std::pair<double, double> span, double step);
+
+std::ostream& operator<<(std::ostream& out, const t& table);
+
+}  // namespace Tab_fun
