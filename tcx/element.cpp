@@ -1,0 +1,70 @@
+#include "tcx/element.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace Tcx {
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool is_elem(std::string_view name, Xml::node n) { return n.is_element() && n.tag() == name; }
+
+std::optional<Xml::node> child_elem(Xml::node n, std::string_view name) {
+  for (const Xml::node c : n.children())
+    if (is_elem(name, c)) return c;
+  return std::nullopt;
+}
+
+std::vector<Xml::node> children(Xml::node n, std::string_view name) {
+  std::vector<Xml::node> out;
+  for (const Xml::node c : n.children())
+    if (is_elem(name, c)) out.push_back(c);
+  return out;
+}
+
+std::optional<std::string_view> child_pcdata(Xml::node n, std::string_view name) {
+  const std::optional<Xml::node> e = child_elem(n, name);
+  if (!e) return std::nullopt;
+  const std::span<const Xml::node> kids = e->children();
+  if (kids.empty()) throw Errors::failure("hd");
+  return kids.front().pcdata();
+}
+
+std::optional<std::string_view> attrib(Xml::node n, std::string_view name) {
+  // Same match as Xml::node::attrib, without paying for an exception on the
+  // common miss.
+  for (const Xml::attribute& a : n.attributes())
+    if (equal_ignoring_case(a.name, name)) return a.value;
+  return std::nullopt;
+}
+
+std::string format_float(double x) {
+  char small[64];
+  const int n = std::snprintf(small, sizeof small, "%f", x);
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small)
+    return std::string(small, static_cast<std::size_t>(n));
+  // Large magnitudes print all their integer digits.
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), "%f", x);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string format_int(std::int64_t x) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace Tcx

@@ -1,0 +1,187 @@
+#include "tcx/timestamp.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "errors/errors.hpp"
+#include "tcx/scan.hpp"
+
+namespace Tcx {
+
+namespace {
+
+using detail::scanner;
+
+// Days from 1970-01-01 to year-month-01 of the proleptic Gregorian calendar,
+// month in 1..12. Years are counted from March so that the leap day falls at
+// the end of the year.
+std::int64_t days_from_civil(std::int64_t y, std::int64_t m) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;                           // [0, 399]
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5;  // [0, 365]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;   // [0, 146096]
+  return era * 146097 + doe - 719468;
+}
+
+struct civil {
+  std::int64_t year;
+  int month;
+  int day;
+};
+
+civil civil_from_days(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const auto d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const auto m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (m <= 2), m, d};
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+constexpr std::int64_t min32 = -2147483648LL;
+constexpr std::int64_t max32 = 2147483647LL;
+
+}  // namespace
+
+namespace Date {
+t of_string(std::string_view s) {
+  scanner sc(s);
+  t d{};
+  d.year = sc.digits(4);
+  sc.literal('-');
+  d.month = sc.digits(2);
+  sc.literal('-');
+  d.day = sc.digits(2);
+  return d;
+}
+std::string to_string(const t& d) {
+  char buf[48];
+  const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+std::ostream& operator<<(std::ostream& os, const t& d) { return os << to_string(d); }
+}  // namespace Date
+
+namespace Time_of_day {
+t of_string(std::string_view s) {
+  scanner sc(s);
+  t x{};
+  x.hour = sc.digits(2);
+  sc.literal(':');
+  x.minute = sc.digits(2);
+  sc.literal(':');
+  x.second = sc.digits(2);
+  return x;
+}
+std::string to_string(const t& x) {
+  char buf[48];
+  const int n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", x.hour, x.minute, x.second);
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+std::ostream& operator<<(std::ostream& os, const t& x) { return os << to_string(x); }
+}  // namespace Time_of_day
+
+namespace Time_zone {
+t of_string(std::string_view s) {
+  if (s == "Z") return utc;
+  scanner sc(s);
+  const std::string_view sign =
+      sc.set(std::string_view::npos, [](char c) { return c == '+' || c == '-'; });
+  t z{};
+  z.hours = sc.digits(2);
+  sc.literal(':');
+  z.minutes = sc.digits(2);
+  if (sign == "-") {
+    // Under an hour west of UTC the hours cannot carry the sign, so the
+    // minutes do.
+    if (z.hours == 0)
+      z.minutes = -z.minutes;
+    else
+      z.hours = -z.hours;
+  }
+  return z;
+}
+std::string to_string(const t& z) {
+  if (z.hours == 0 && z.minutes == 0) return "Z";
+  char buf[48];
+  const int n = z.hours == 0 && z.minutes < 0
+                    ? std::snprintf(buf, sizeof buf, "-00:%02ld", -static_cast<long>(z.minutes))
+                    : std::snprintf(buf, sizeof buf, "%+03d:%02d", z.hours, z.minutes);
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+double to_seconds(const t& z) {
+  const double sign = z.hours < 0 ? -1.0 : 1.0;
+  return sign *
+         (std::fabs(static_cast<double>(z.hours)) * 3600.0 + static_cast<double>(z.minutes) * 60.0);
+}
+std::ostream& operator<<(std::ostream& os, const t& z) {
+  return os << '(' << z.hours << ", " << z.minutes << ')';
+}
+}  // namespace Time_zone
+
+namespace Timestamp {
+t of_string(std::string_view s) {
+  scanner sc(s);
+  const std::string_view date = sc.set(10, [](char c) { return detail::is_digit(c) || c == '-'; });
+  sc.literal('T');
+  const std::string_view time = sc.set(8, [](char c) { return detail::is_digit(c) || c == ':'; });
+  const std::string_view zone = sc.set(std::string_view::npos, [](char c) {
+    return detail::is_digit(c) || c == ':' || c == 'Z' || c == '+' || c == '-';
+  });
+  t ts{};
+  if (!zone.empty()) ts.zone = Time_zone::of_string(zone);
+  ts.time = Time_of_day::of_string(time);
+  ts.date = Date::of_string(date);
+  return ts;
+}
+
+std::string to_string(const t& ts) {
+  std::string out = Date::to_string(ts.date);
+  out += 'T';
+  out += Time_of_day::to_string(ts.time);
+  if (ts.zone) out += Time_zone::to_string(*ts.zone);
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const t& ts) { return os << to_string(ts); }
+
+double to_unix_time(const t& ts) {
+  // The month carries into the year first; the other fields then count on
+  // from the first day of that month.
+  const std::int64_t months = static_cast<std::int64_t>(ts.date.month) - 1;
+  const std::int64_t year = ts.date.year + floor_div(months, 12);
+  const std::int64_t month = months - floor_div(months, 12) * 12 + 1;
+  const std::int64_t days = days_from_civil(year, month) + ts.date.day - 1;
+  const std::int64_t secs = days * 86400 + std::int64_t{ts.time.hour} * 3600 +
+                            std::int64_t{ts.time.minute} * 60 + ts.time.second;
+  if (secs < min32 || secs > max32) throw Errors::unix_error("ERANGE", "mktime", "");
+  const double offset = ts.zone ? Time_zone::to_seconds(*ts.zone) : 0.0;
+  return static_cast<double>(secs) - offset;
+}
+
+t of_unix_time(double unix_time) {
+  const double whole = std::trunc(unix_time);
+  if (!(whole >= static_cast<double>(min32) && whole <= static_cast<double>(max32)))
+    throw Errors::unix_error("EINVAL", "gmtime", "");
+  const auto secs = static_cast<std::int64_t>(whole);
+  const std::int64_t days = floor_div(secs, 86400);
+  const auto rest = static_cast<int>(secs - days * 86400);
+  const civil c = civil_from_days(days);
+  return t{Date::t{static_cast<int>(c.year), c.month, c.day},
+           Time_of_day::t{rest / 3600, rest / 60 % 60, rest % 60}, Time_zone::utc};
+}
+}  // namespace Timestamp
+
+}  // namespace Tcx
