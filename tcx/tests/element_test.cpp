@@ -1,0 +1,121 @@
+#include "tcx/element.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "numbers/numbers.hpp"
+
+namespace {
+
+template <class E, class F>
+void expect_error(F&& f, std::string_view text) {
+  try {
+    f();
+    ADD_FAILURE() << "no failure, expected " << text;
+  } catch (const E& e) {
+    EXPECT_EQ(std::string_view(e.what()), text);
+  }
+}
+
+TEST(Element, ChildElemMatchesNamesExactly) {
+  const Xml::tree t = Xml::parse_string(
+      "<Track>some text<trackpoint/><ns:Trackpoint/><Trackpoint n='1'/><Trackpoint "
+      "n='2'/></Track>");
+  const Xml::node root = t.root();
+  const auto first = Tcx::child_elem(root, "Trackpoint");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->attrib("n"), "1");
+  EXPECT_FALSE(Tcx::child_elem(root, "trackpoint ").has_value());
+  EXPECT_FALSE(Tcx::child_elem(root, "Lap").has_value());
+  EXPECT_EQ(Tcx::children(root, "Trackpoint").size(), 2u);
+  EXPECT_EQ(Tcx::children(root, "ns:Trackpoint").size(), 1u);
+  EXPECT_TRUE(Tcx::children(root, "Lap").empty());
+  EXPECT_TRUE(Tcx::is_elem("Track", root));
+  EXPECT_FALSE(Tcx::is_elem("track", root));
+  EXPECT_FALSE(Tcx::is_elem("some text", root.children()[0]));
+  // A text node is no parent.
+  EXPECT_THROW(Tcx::child_elem(root.children()[0], "x"), Xml::Not_element);
+}
+
+TEST(Element, Attrib) {
+  const Xml::tree t =
+      Xml::parse_string("<Lap starttime='a' STARTTIME='b' xsi:Type='c' Other='d'/>");
+  EXPECT_EQ(Tcx::attrib(t.root(), "StartTime"), "a");
+  EXPECT_EQ(Tcx::attrib(t.root(), "XSI:TYPE"), "c");
+  EXPECT_FALSE(Tcx::attrib(t.root(), "type").has_value());
+  const Xml::tree u = Xml::parse_string("<Lap STARTTIME='b'/>");
+  EXPECT_EQ(Tcx::attrib(u.root(), "StartTime"), "b");
+}
+
+TEST(Element, ChildPcdata) {
+  const Xml::tree t = Xml::parse_string(
+      "<Lap>\n"
+      "  <Notes>first</Notes><Notes>second</Notes>\n"
+      "  <Calories>350</Calories>\n"
+      "  <Empty/><EmptyPair></EmptyPair><Blank>  \n  </Blank>\n"
+      "  <Nested><Value>1</Value></Nested>\n"
+      "  <Indented>\n    350\n  </Indented>\n"
+      "  <IndentedDouble>\n  12.5\n</IndentedDouble>\n"
+      "  <Trailing>12.5 </Trailing>\n"
+      "</Lap>");
+  const Xml::node lap = t.root();
+  EXPECT_EQ(Tcx::child_pcdata(lap, "Notes"), "first");
+  EXPECT_EQ(Tcx::child_pcdata(lap, "Calories"), "350");
+  EXPECT_FALSE(Tcx::child_pcdata(lap, "Missing").has_value());
+  for (const char* name : {"Empty", "EmptyPair", "Blank"}) {
+    SCOPED_TRACE(name);
+    expect_error<Errors::failure>([&] { Tcx::child_pcdata(lap, name); }, "hd");
+  }
+  EXPECT_THROW(Tcx::child_pcdata(lap, "Nested"), Xml::Not_pcdata);
+
+  // Texts reach the number rules untrimmed.
+  const auto indented = Tcx::child_pcdata(lap, "Indented");
+  EXPECT_EQ(indented, "    350");
+  expect_error<Errors::failure>([&] { Numbers::int_of_string(*indented); }, "int_of_string");
+  EXPECT_EQ(Numbers::float_of_string(*Tcx::child_pcdata(lap, "IndentedDouble")), 12.5);
+  expect_error<Errors::failure>(
+      [&] { Numbers::float_of_string(*Tcx::child_pcdata(lap, "Trailing")); }, "float_of_string");
+}
+
+TEST(Element, Require) {
+  EXPECT_EQ(Tcx::require(std::optional<int>(3)), 3);
+  expect_error<Errors::failure>([] { Tcx::require(std::optional<int>()); },
+                                "required attribute/element missing");
+}
+
+TEST(Element, Writers) {
+  Xml::builder b;
+  const Xml::node notes = Tcx::to_elem(b, Tcx::identity, "Notes", std::string());
+  ASSERT_EQ(notes.children().size(), 1u);
+  EXPECT_TRUE(notes.children()[0].is_pcdata());
+  EXPECT_EQ(notes.children()[0].pcdata(), "");
+  EXPECT_TRUE(notes.attributes().empty());
+
+  const Xml::node hr =
+      Tcx::to_nested_elem(b, Tcx::format_int, "HeartRateBpm", "Value", std::int64_t{150});
+  std::vector<Xml::node> kids{hr};
+  Tcx::push_elem_opt(kids, b, Tcx::format_float, "Cadence", std::optional<double>());
+  Tcx::push_elem_opt(kids, b, Tcx::format_float, "Altitude", std::optional<double>(-1.5));
+  const Xml::node point = b.element("Point", kids);
+  const Xml::tree t = std::move(b).finish(point);
+  EXPECT_EQ(Xml::to_string_fmt(t.root()),
+            "<Point>\n"
+            "  <HeartRateBpm>\n"
+            "    <Value>150</Value>\n"
+            "  </HeartRateBpm>\n"
+            "  <Altitude>-1.500000</Altitude>\n"
+            "</Point>");
+}
+
+TEST(Element, NumberTexts) {
+  EXPECT_EQ(Tcx::format_float(47.5), "47.500000");
+  EXPECT_EQ(Tcx::format_float(-0.0000004), "-0.000000");
+  EXPECT_EQ(Tcx::format_float(1e20), "100000000000000000000.000000");
+  EXPECT_EQ(Tcx::format_float(1e300).size(), 301u + 7u);
+  EXPECT_EQ(Tcx::format_int(-9223372036854775807 - 1), "-9223372036854775808");
+  EXPECT_EQ(Tcx::format_int(0), "0");
+}
+
+}  // namespace
