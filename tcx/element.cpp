@@ -1,7 +1,6 @@
 #include "tcx/element.hpp"
 
 #include <charconv>
-#include <cstdio>
 
 namespace Tcx {
 
@@ -50,15 +49,11 @@ std::optional<std::string_view> attrib(Xml::node n, std::string_view name) {
 }
 
 std::string format_float(double x) {
-  char small[64];
-  const int n = std::snprintf(small, sizeof small, "%f", x);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small)
-    return std::string(small, static_cast<std::size_t>(n));
-  // Large magnitudes print all their integer digits.
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), "%f", x);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
+  // Fixed notation with a precision is printf's "%f" in the C locale,
+  // correctly rounded; a double has at most 309 integer digits.
+  char buf[320];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6);
+  return std::string(buf, r.ptr);
 }
 
 std::string format_int(std::int64_t x) {

@@ -50,6 +50,25 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// Writes `v` in `width` digits at `out`; the caller has checked that it fits.
+void put_digits(char* out, int v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
+bool fits(int v, int width) { return v >= 0 && v < (width == 4 ? 10000 : 100); }
+
+// "a-b-c" or "a:b:c" with fixed widths, without printf for the usual fields.
+std::string join3(int a, int wa, char sep, int b, int c) {
+  std::string out(static_cast<std::size_t>(wa) + 6, sep);
+  put_digits(out.data(), a, wa);
+  put_digits(out.data() + wa + 1, b, 2);
+  put_digits(out.data() + wa + 4, c, 2);
+  return out;
+}
+
 constexpr std::int64_t min32 = -2147483648LL;
 constexpr std::int64_t max32 = 2147483647LL;
 
@@ -67,6 +86,8 @@ t of_string(std::string_view s) {
   return d;
 }
 std::string to_string(const t& d) {
+  if (fits(d.year, 4) && fits(d.month, 2) && fits(d.day, 2))
+    return join3(d.year, 4, '-', d.month, d.day);
   char buf[48];
   const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   return std::string(buf, static_cast<std::size_t>(n));
@@ -86,6 +107,8 @@ t of_string(std::string_view s) {
   return x;
 }
 std::string to_string(const t& x) {
+  if (fits(x.hour, 2) && fits(x.minute, 2) && fits(x.second, 2))
+    return join3(x.hour, 2, ':', x.minute, x.second);
   char buf[48];
   const int n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", x.hour, x.minute, x.second);
   return std::string(buf, static_cast<std::size_t>(n));

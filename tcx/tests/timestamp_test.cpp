@@ -185,6 +185,8 @@ TEST(Timestamp, Parts) {
   EXPECT_EQ(Tcx::Date::of_string("2012-5-6xyz"), (Tcx::Date::t{2012, 5, 6}));
   EXPECT_EQ(Tcx::Date::to_string(Tcx::Date::t{12345, 1, 2}), "12345-01-02");
   EXPECT_EQ(Tcx::Date::to_string(Tcx::Date::t{12, 1, 2}), "0012-01-02");
+  EXPECT_EQ(Tcx::Date::to_string(Tcx::Date::t{-1, 100, -3}), "-001-100--3");
+  EXPECT_EQ(Tcx::Time_of_day::to_string(Tcx::Time_of_day::t{7, 123, 0}), "07:123:00");
   EXPECT_EQ(scan_outcome([] { Tcx::Date::of_string("+2012-05-06"); }, "+2012-05-06"), fails::scan);
   EXPECT_EQ(scan_outcome([] { Tcx::Date::of_string("2012-05"); }), fails::end);
   EXPECT_EQ(Tcx::Time_of_day::of_string("1:2:345"), (Tcx::Time_of_day::t{1, 2, 34}));
