@@ -11,7 +11,10 @@ void scanner::fail(std::string_view wanted) const {
   std::string msg = "bad input at character ";
   msg += std::to_string(pos_ + 1);
   msg += " of ";
-  msg += Errors::quoted(text_);
+  // A runaway text (a whole file in one element) is not worth repeating.
+  constexpr std::size_t shown = 64;
+  msg += text_.size() <= shown ? Errors::quoted(text_)
+                               : Errors::quoted(text_.substr(0, shown)) + "...";
   msg += ": expected ";
   msg += wanted;
   msg += ", found '";

@@ -164,6 +164,22 @@ TEST(Timestamp, RefusedTexts) {
   }
 }
 
+TEST(Timestamp, HugeTextFailsWithAShortMessage) {
+  const std::string text = "2012-05-06T10:11:12" + std::string(1 << 20, '+');
+  try {
+    of_string(text);
+    ADD_FAILURE() << "no failure";
+  } catch (const Errors::end_of_input&) {
+  }
+  const std::string junk(1 << 20, 'x');
+  try {
+    of_string(junk);
+    ADD_FAILURE() << "no failure";
+  } catch (const Errors::scan_failure& e) {
+    EXPECT_LT(std::string_view(e.what()).size(), 200u);
+  }
+}
+
 TEST(Timestamp, Parts) {
   using Tcx::Time_zone::t;
   EXPECT_EQ(Tcx::Time_zone::of_string("05:00"), (t{5, 0}));
