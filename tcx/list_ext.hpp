@@ -29,8 +29,8 @@ class t {
     for (auto& e : tail) items_.push_back(std::move(e));
   }
 
-  // The first element of `items`, which must not be empty; fails with
-  // Errors::invalid_argument("List_ext.Non_empty.of_list") otherwise.
+  // The list of `items`, head first; an empty vector fails with
+  // Errors::invalid_argument("List_ext.Non_empty.of_list").
   static t from_vector(std::vector<E> items) {
     if (items.empty()) throw Errors::invalid_argument("List_ext.Non_empty.of_list");
     return t(std::move(items), adopt_tag{});
