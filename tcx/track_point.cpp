@@ -4,6 +4,7 @@
 #include <ostream>
 #include <span>
 
+#include "errors/errors.hpp"
 #include "numbers/numbers.hpp"
 #include "tcx/element.hpp"
 #include "tcx/number_text.hpp"
@@ -12,31 +13,56 @@ namespace Tcx::Track_point {
 
 namespace {
 
-std::optional<double> float_child(Xml::node e, std::string_view name) {
-  if (auto s = child_pcdata(e, name)) return Numbers::float_of_string(*s);
-  return std::nullopt;
-}
+// The children a point is read from, in field order.
+enum field : std::size_t { time, position, altitude, distance, heart_rate, cadence, sensor_state };
+constexpr std::array<std::string_view, 7> names = {
+    "Time",         "Position", "AltitudeMeters", "DistanceMeters",
+    "HeartRateBpm", "Cadence",  "SensorState"};
 
-std::optional<int> int_child(Xml::node e, std::string_view name) {
-  if (auto s = child_pcdata(e, name)) return Numbers::int_of_string(*s);
-  return std::nullopt;
+// The text of a value element, by the rule of child_pcdata: "hd" when it has
+// no child, Not_pcdata when its first child is an element.
+std::string_view text_of(Xml::node e) {
+  const auto kids = e.children();
+  if (kids.empty()) throw Errors::failure("hd");
+  return kids.front().pcdata();
 }
 
 }  // namespace
 
 t of_elem(Xml::node e) {
+  // A day-long track has a hundred thousand points: find the first child of
+  // each name in one pass over the children instead of one pass per field.
+  std::array<std::optional<Xml::node>, names.size()> first;
+  for (Xml::node c : e.children()) {
+    if (!c.is_element()) continue;
+    const std::string_view tag = c.tag();
+    for (std::size_t f = 0; f < names.size(); ++f)
+      if (!first[f] && tag == names[f]) {
+        first[f] = c;
+        break;
+      }
+  }
+  auto text = [&](field f) -> std::optional<std::string_view> {
+    if (!first[f]) return std::nullopt;
+    return text_of(*first[f]);
+  };
   // Last field first: with several faults, the last field's failure wins.
   std::optional<Sensor_state::t> sensor_state;
-  if (auto s = child_pcdata(e, "SensorState")) sensor_state = Sensor_state::of_string(*s);
-  std::optional<int> cadence = int_child(e, "Cadence");
+  if (auto s = text(field::sensor_state)) sensor_state = Sensor_state::of_string(*s);
+  std::optional<int> cadence;
+  if (auto s = text(field::cadence)) cadence = Numbers::int_of_string(*s);
   std::optional<int> heart_rate;
-  if (auto hr = child_elem(e, "HeartRateBpm")) heart_rate = int_child(*hr, "Value");
-  std::optional<double> distance = float_child(e, "DistanceMeters");
-  std::optional<double> altitude = float_child(e, "AltitudeMeters");
+  if (first[field::heart_rate])
+    if (auto s = child_pcdata(*first[field::heart_rate], "Value"))
+      heart_rate = Numbers::int_of_string(*s);
+  std::optional<double> distance;
+  if (auto s = text(field::distance)) distance = Numbers::float_of_string(*s);
+  std::optional<double> altitude;
+  if (auto s = text(field::altitude)) altitude = Numbers::float_of_string(*s);
   std::optional<Position::t> position;
-  if (auto pos = child_elem(e, "Position")) position = Position::of_elem(*pos);
-  Timestamp::t time = Timestamp::of_string(require(child_pcdata(e, "Time")));
-  return t{time, position, altitude, distance, heart_rate, cadence, sensor_state};
+  if (first[field::position]) position = Position::of_elem(*first[field::position]);
+  const Timestamp::t when = Timestamp::of_string(require(text(field::time)));
+  return t{when, position, altitude, distance, heart_rate, cadence, sensor_state};
 }
 
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& p) {
