@@ -1,6 +1,5 @@
 #include "tcx/traversal.hpp"
 
-#include <ostream>
 #include <vector>
 
 #include "errors/errors.hpp"
@@ -62,18 +61,6 @@ t map(const std::function<item(item)>& f, const t& doc) {
   activities.reserve(doc.activities.size());
   for (const Activity::t& a : doc.activities) activities.push_back(map_activity(f, a));
   return t{std::move(activities), doc.author};
-}
-
-void PrintTo(const item& i, std::ostream* os) {
-  std::visit(
-      [os](const auto& r) {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, Activity::t>) Activity::PrintTo(r, os);
-        if constexpr (std::is_same_v<T, Activity_lap::t>) Activity_lap::PrintTo(r, os);
-        if constexpr (std::is_same_v<T, Track::t>) Track::PrintTo(r, os);
-        if constexpr (std::is_same_v<T, Track_point::t>) Track_point::PrintTo(r, os);
-      },
-      i);
 }
 
 }  // namespace Tcx

@@ -1,7 +1,6 @@
 #pragma once
 // Walking a document item by item, and rebuilding it item by item.
 #include <functional>
-#include <iosfwd>
 #include <utility>
 #include <variant>
 
@@ -33,7 +32,5 @@ Acc fold(F&& f, Acc init, const t& doc) {
 // last, then the first. An item of another kind than given fails with
 // "Tcx.map". The author is kept.
 t map(const std::function<item(item)>& f, const t& doc);
-
-void PrintTo(const item& i, std::ostream* os);
 
 }  // namespace Tcx
