@@ -53,7 +53,19 @@ std::string read_all(int fd, const std::string& path) {
     out.reserve(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t chunk = 1 << 16;
   for (;;) {
-    if (out.capacity() - out.size() < chunk) out.reserve(out.size() * 2 + chunk);
+    if (out.capacity() - out.size() < chunk) {
+      // Probe before growing: a file read whole at its known size must not
+      // cost a second, doubled buffer.
+      char probe[4096];
+      ssize_t n = ::read(fd, probe, sizeof probe);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail("read", path);
+      }
+      if (n == 0) return out;
+      out.append(probe, static_cast<std::size_t>(n));
+      out.reserve(out.size() * 2 + chunk);
+    }
     std::size_t room = out.capacity() - out.size();
     std::size_t old = out.size();
     out.resize(old + room);

@@ -8,26 +8,36 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "xml/xml.hpp"
 
 namespace Xml::detail {
 
-// One node: 40 bytes, 48 with its slot in the parent's child array.
-// `text` is an element's name or a text node's text.
+// A text node: 16 bytes, 24 with its slot in the parent's child array.
+// `text` is a text node's text or an element's name.
 struct rec {
   const char* text;
-  const node* kids;
-  const attribute* attrs;
   std::uint32_t text_len;
-  std::uint32_t n_kids;
-  std::uint32_t n_attrs;
   std::uint32_t is_text;
 
   std::string_view str() const noexcept { return {text, text_len}; }
 };
-static_assert(sizeof(rec) <= 40);
+
+// An element: 40 bytes, 48 with its slot.
+struct element_rec : rec {
+  const node* kids;
+  const attribute* attrs;
+  std::uint32_t n_kids;
+  std::uint32_t n_attrs;
+};
+static_assert(sizeof(rec) == 16 && sizeof(element_rec) == 40);
+
+// The element fields of a record known not to be text.
+inline const element_rec& as_element(const rec* r) noexcept {
+  return *static_cast<const element_rec*>(r);
+}
 
 // Bump allocation in blocks. Records are trivially destructible, so freeing a
 // tree is freeing its blocks, whatever its depth.
@@ -44,11 +54,15 @@ class arena {
   void shrink_last(void* p, std::size_t old_bytes, std::size_t new_bytes) noexcept;
 
   std::string_view copy(std::string_view s);
+  // A copy shared with every equal name copied before.
+  std::string_view copy_name(std::string_view name);
   const rec* make_text(std::string_view s);
   const rec* make_element(std::string_view name, std::span<const attribute> attrs,
                           std::span<const node> kids);
-  // Records whose fields are stored as given (already in the arena or the buffer).
-  const rec* put(const rec& r);
+  // Records whose strings are stored as given (already in the arena or the buffer).
+  const rec* put_text(std::string_view s);
+  const rec* put_element(std::string_view name, std::span<const attribute> attrs_in_arena,
+                         const node* kids, std::size_t n_kids);
   const node* put_nodes(std::span<const node> kids);
   const attribute* put_attributes(std::span<const attribute> attrs);
 
@@ -68,7 +82,8 @@ class arena {
   std::vector<block> blocks_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
-  std::size_t block_size_ = 16 * 1024;
+  std::size_t block_size_ = 512;
+  std::unordered_set<std::string_view> names_;
 };
 
 // Lengths are 32-bit in the records; longer texts are refused.

@@ -83,16 +83,17 @@ void put_value(Sink& s, std::string_view v) {
 }
 
 struct frame {
-  const detail::rec* r;
+  const detail::element_rec* r;
   std::uint32_t next;
 };
 
 template <class Sink>
 void print(Sink& s, node root, std::vector<frame>& stack) {
-  auto emit = [&](const detail::rec* r, std::size_t depth, bool line_feed) {
-    if (r->is_text) {
-      put_text(s, r->str());
+  auto emit = [&](const detail::rec* rec, std::size_t depth, bool line_feed) {
+    if (rec->is_text) {
+      put_text(s, rec->str());
     } else {
+      const detail::element_rec* r = &detail::as_element(rec);
       s.blanks(2 * depth);
       s.put('<');
       s.put(r->str());

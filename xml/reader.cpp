@@ -67,7 +67,12 @@ char replacement(std::string_view body) {
   return 0;
 }
 
-std::string quote_name(std::string_view name) { return "<" + std::string(name) + ">"; }
+std::string quote_name(std::string_view name) {
+  std::string s = "<";
+  s.append(name);
+  s += '>';
+  return s;
+}
 
 class reader {
  public:
@@ -199,9 +204,8 @@ class reader {
       }
       if (*q == '/') {
         if (q + 1 == e_ || q[1] != '>') unexpected(q + 1, "an empty-element tag");
-        kids_.push_back(detail::arena::handle(
-            a_.put(detail::rec{name, nullptr, a_.put_attributes(attrs_), name_len, 0,
-                               static_cast<std::uint32_t>(attrs_.size()), 0})));
+        kids_.push_back(detail::arena::handle(a_.put_element(
+            {name, name_len}, {a_.put_attributes(attrs_), attrs_.size()}, nullptr, 0)));
         p_ = q + 2;
         return;
       }
@@ -265,8 +269,7 @@ class reader {
     flush_text();
     std::span<const node> kids = std::span<const node>(kids_).subspan(o.first_kid);
     const detail::rec* r =
-        a_.put(detail::rec{o.name, a_.put_nodes(kids), o.attrs, o.name_len,
-                           static_cast<std::uint32_t>(kids.size()), o.n_attrs, 0});
+        a_.put_element({o.name, o.name_len}, {o.attrs, o.n_attrs}, a_.put_nodes(kids), kids.size());
     kids_.erase(kids_.begin() + static_cast<std::ptrdiff_t>(o.first_kid), kids_.end());
     open_.pop_back();
     kids_.push_back(detail::arena::handle(r));
@@ -345,8 +348,7 @@ class reader {
       text = {out, n};
     }
     pieces_.clear();
-    kids_.push_back(detail::arena::handle(a_.put(detail::rec{
-        text.data(), nullptr, nullptr, static_cast<std::uint32_t>(text.size()), 0, 0, 1})));
+    kids_.push_back(detail::arena::handle(a_.put_text(text)));
   }
 
   static std::size_t decode(const piece& pc, char* out) {

@@ -61,7 +61,22 @@ std::string_view arena::copy(std::string_view s) {
   return {p, s.size()};
 }
 
-const rec* arena::put(const rec& r) { return new (allocate(sizeof(rec))) rec(r); }
+const rec* arena::put_text(std::string_view s) {
+  return new (allocate(sizeof(rec))) rec{s.data(), checked_length(s.size()), 1};
+}
+
+const rec* arena::put_element(std::string_view name, std::span<const attribute> attrs,
+                              const node* kids, std::size_t n_kids) {
+  auto* r = new (allocate(sizeof(element_rec))) element_rec{};
+  r->text = name.data();
+  r->text_len = checked_length(name.size());
+  r->is_text = 0;
+  r->kids = kids;
+  r->attrs = attrs.data();
+  r->n_kids = checked_length(n_kids);
+  r->n_attrs = checked_length(attrs.size());
+  return r;
+}
 
 const node* arena::put_nodes(std::span<const node> kids) {
   if (kids.empty()) return nullptr;
@@ -78,23 +93,32 @@ const attribute* arena::put_attributes(std::span<const attribute> attrs) {
 }
 
 const rec* arena::make_text(std::string_view s) {
-  std::uint32_t n = checked_length(s.size());
-  return put(rec{copy(s).data(), nullptr, nullptr, n, 0, 0, 1});
+  checked_length(s.size());
+  return put_text(copy(s));
 }
 
 const rec* arena::make_element(std::string_view name, std::span<const attribute> attrs,
                                std::span<const node> kids) {
-  std::uint32_t name_len = checked_length(name.size());
-  std::uint32_t n_attrs = checked_length(attrs.size());
-  std::uint32_t n_kids = checked_length(kids.size());
-  const char* name_copy = copy(name).data();
+  checked_length(name.size());
+  checked_length(attrs.size());
+  checked_length(kids.size());
+  std::string_view name_copy = copy_name(name);
   attribute* a = nullptr;
   if (!attrs.empty()) {
     a = static_cast<attribute*>(allocate(attrs.size() * sizeof(attribute)));
     for (std::size_t i = 0; i < attrs.size(); ++i)
-      new (a + i) attribute{copy(attrs[i].name), copy(attrs[i].value)};
+      new (a + i) attribute{copy_name(attrs[i].name), copy(attrs[i].value)};
   }
-  return put(rec{name_copy, put_nodes(kids), a, name_len, n_kids, n_attrs, 0});
+  return put_element(name_copy, {a, attrs.size()}, put_nodes(kids), kids.size());
+}
+
+std::string_view arena::copy_name(std::string_view name) {
+  // Built trees repeat a few names many thousand times.
+  if (name.size() > 64) return copy(name);
+  if (auto it = names_.find(name); it != names_.end()) return *it;
+  std::string_view stored = copy(name);
+  names_.insert(stored);
+  return stored;
 }
 
 }  // namespace detail
@@ -109,12 +133,14 @@ std::string_view node::tag() const {
 
 std::span<const node> node::children() const {
   if (r_->is_text) throw Not_element();
-  return {r_->kids, r_->n_kids};
+  const detail::element_rec& e = detail::as_element(r_);
+  return {e.kids, e.n_kids};
 }
 
 std::span<const attribute> node::attributes() const {
   if (r_->is_text) throw Not_element();
-  return {r_->attrs, r_->n_attrs};
+  const detail::element_rec& e = detail::as_element(r_);
+  return {e.attrs, e.n_attrs};
 }
 
 std::string_view node::pcdata() const {
@@ -152,11 +178,14 @@ bool operator==(const node& a, const node& b) {
     auto [x, y] = todo.back();
     todo.pop_back();
     if (x == y) continue;
-    if (x->is_text != y->is_text || x->str() != y->str() || x->n_kids != y->n_kids ||
-        x->n_attrs != y->n_attrs)
+    if (x->is_text != y->is_text || x->str() != y->str()) return false;
+    if (x->is_text) continue;
+    const detail::element_rec& ex = detail::as_element(x);
+    const detail::element_rec& ey = detail::as_element(y);
+    if (ex.n_kids != ey.n_kids || ex.n_attrs != ey.n_attrs ||
+        !std::equal(ex.attrs, ex.attrs + ex.n_attrs, ey.attrs))
       return false;
-    if (!std::equal(x->attrs, x->attrs + x->n_attrs, y->attrs)) return false;
-    for (std::uint32_t i = x->n_kids; i-- > 0;) todo.emplace_back(x->kids[i].r_, y->kids[i].r_);
+    for (std::uint32_t i = ex.n_kids; i-- > 0;) todo.emplace_back(ex.kids[i].r_, ey.kids[i].r_);
   }
   return true;
 }
