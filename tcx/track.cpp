@@ -9,8 +9,10 @@
 namespace Tcx::Track {
 
 t of_elem(Xml::node e) {
+  const std::vector<Xml::node> elems = children(e, "Trackpoint");
   std::vector<Track_point::t> points;
-  for (Xml::node c : children(e, "Trackpoint")) points.push_back(Track_point::of_elem(c));
+  points.reserve(elems.size());
+  for (Xml::node c : elems) points.push_back(Track_point::of_elem(c));
   return t{List_ext::Non_empty::of_list(std::move(points))};
 }
 
