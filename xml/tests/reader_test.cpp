@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "xml/tests/xml_test_util.hpp"
 
@@ -302,6 +303,28 @@ TEST(Reader, Files) {
       EXPECT_EQ(e.report(), "Xml.File_not_found(" + Errors::quoted(missing) + ")");
     }
   }
+}
+
+TEST(Reader, InheritedPipe) {
+  // Longer than any first read, so the buffer has to grow.
+  std::string doc = "<r>";
+  for (int i = 0; i < 20000; ++i) doc += "<p>" + std::to_string(i) + "</p>";
+  doc += "</r>";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    for (std::string_view rest = doc; !rest.empty();) {
+      ssize_t n = ::write(fds[1], rest.data(), rest.size());
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fds[1]);
+  });
+  Xml::tree t = Xml::parse_file("/dev/fd/" + std::to_string(fds[0]));
+  writer.join();
+  ::close(fds[0]);
+  ASSERT_EQ(t.root().children().size(), 20000u);
+  EXPECT_EQ(t.root().children()[19999].children()[0].pcdata(), "19999");
 }
 
 TEST(Reader, MalformedFileFailsWithError) {
