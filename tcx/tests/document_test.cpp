@@ -303,6 +303,32 @@ TEST(Document, RichDocumentReadsBackAndMatchesTheSchema) {
   EXPECT_EQ(std::system(command.c_str()), 0) << Files::read_whole(log);
 }
 
+// Leaving out any one value element of a well-formed document reads, or fails
+// with one of the program's failures; what reads survives its own output.
+TEST(Document, EachValueElementLeftOut) {
+  const std::string text = Tcx::to_string(rich_document());
+  std::size_t reads = 0;
+  std::size_t lines = 0;
+  for (std::size_t at = 0, end = 0; at < text.size(); at = end) {
+    end = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, end - at);
+    const std::size_t open = line.find('<');
+    const std::size_t close = line.find("</");
+    if (close == std::string::npos || close == open) continue;
+    ++lines;
+    SCOPED_TRACE(line);
+    try {
+      const Tcx::t doc = Tcx::of_string(text.substr(0, at) + text.substr(end));
+      ++reads;
+      EXPECT_EQ(Tcx::of_string(Tcx::to_string(doc)), doc);
+    } catch (const Errors::error&) {
+    }
+  }
+  EXPECT_GT(lines, 50u);
+  EXPECT_GT(reads, 0u);
+  EXPECT_LT(reads, lines);
+}
+
 // Recordings from other programs: each reads, and then survives its own
 // output, or fails with one of the program's failures.
 TEST(Document, RealRecordings) {
