@@ -6,7 +6,6 @@
 
 #include "numbers/numbers.hpp"
 #include "tcx/element.hpp"
-#include "tcx/number_text.hpp"
 
 namespace Tcx::Activity_lap {
 
@@ -48,9 +47,9 @@ t of_elem(Xml::node e) {
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& lap) {
   std::vector<Xml::node> kids;
   kids.reserve(10 + lap.tracks.size());
-  kids.push_back(Tcx::to_elem(b, detail::float_text, "TotalTimeSeconds", lap.total_time));
-  kids.push_back(Tcx::to_elem(b, detail::float_text, "DistanceMeters", lap.distance));
-  push_elem_opt(kids, b, detail::float_text, "MaximumSpeed", lap.maximum_speed);
+  kids.push_back(Tcx::to_elem(b, format_float, "TotalTimeSeconds", lap.total_time));
+  kids.push_back(Tcx::to_elem(b, format_float, "DistanceMeters", lap.distance));
+  push_elem_opt(kids, b, format_float, "MaximumSpeed", lap.maximum_speed);
   kids.push_back(Tcx::to_elem(b, format_int, "Calories", lap.calories));
   if (lap.average_heart_rate)
     kids.push_back(

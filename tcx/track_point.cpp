@@ -7,7 +7,6 @@
 #include "errors/errors.hpp"
 #include "numbers/numbers.hpp"
 #include "tcx/element.hpp"
-#include "tcx/number_text.hpp"
 
 namespace Tcx::Track_point {
 
@@ -71,8 +70,8 @@ Xml::node to_elem(Xml::builder& b, std::string_view name, const t& p) {
   std::array<Xml::node, 7> kids{time, time, time, time, time, time, time};
   std::size_t n = 1;
   if (p.position) kids[n++] = Position::to_elem(b, "Position", *p.position);
-  if (p.altitude) kids[n++] = Tcx::to_elem(b, detail::float_text, "AltitudeMeters", *p.altitude);
-  if (p.distance) kids[n++] = Tcx::to_elem(b, detail::float_text, "DistanceMeters", *p.distance);
+  if (p.altitude) kids[n++] = Tcx::to_elem(b, format_float, "AltitudeMeters", *p.altitude);
+  if (p.distance) kids[n++] = Tcx::to_elem(b, format_float, "DistanceMeters", *p.distance);
   if (p.heart_rate)
     kids[n++] = to_nested_elem(b, format_int, "HeartRateBpm", "Value", *p.heart_rate);
   if (p.cadence) kids[n++] = Tcx::to_elem(b, format_int, "Cadence", *p.cadence);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "errors/errors.hpp"
-#include "tcx/number_text.hpp"
+#include "tcx/element.hpp"
 #include "tcx/tests/doc_support.hpp"
 
 namespace {
@@ -183,7 +183,7 @@ TEST(TrackPoint, DoublesAreWrittenAsPrintfFixed) {
   for (double x : values) {
     char expected[512];
     std::snprintf(expected, sizeof expected, "%f", x);
-    ASSERT_EQ(Tcx::detail::float_text(x).view(), expected) << "for " << x;
+    ASSERT_EQ(Tcx::format_float(x), expected) << "for " << x;
   }
 }
 
