@@ -1,5 +1,6 @@
 // The indented printer. One pass sizes the text, a second writes it into the
-// reserved string; both walk the tree with an explicit stack.
+// string grown once to that size; both walk the tree with an explicit stack.
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,11 +19,19 @@ struct counter {
   void blanks(std::size_t k) { n += k; }
 };
 
-struct appender {
-  std::string& out;
-  void put(char c) { out.push_back(c); }
-  void put(std::string_view s) { out.append(s); }
-  void blanks(std::size_t k) { out.append(k, ' '); }
+// Writes into space already sized by a counter pass.
+struct writer {
+  char* p;
+  void put(char c) { *p++ = c; }
+  void put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may hold no pointer
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+  void blanks(std::size_t k) {
+    std::memset(p, ' ', k);
+    p += k;
+  }
 };
 
 // "&#", decimal digits, ";" at `i`: a reference a reader can read back, so its
@@ -146,8 +155,9 @@ void append_fmt(std::string& out, node root) {
   std::vector<frame> stack;
   counter size;
   print(size, root, stack);
-  out.reserve(out.size() + size.n);
-  appender sink{out};
+  std::size_t start = out.size();
+  out.resize(start + size.n);
+  writer sink{out.data() + start};
   print(sink, root, stack);
 }
 
