@@ -1,0 +1,229 @@
+#pragma once
+// GPX 1.1 documents: the records, a strict reader from an XML tree and a
+// writer back to one.
+//
+// The reader is whole: a missing required attribute, a malformed number, time
+// or fix kind, or a text where elements belong, anywhere in the parts it reads,
+// fails the read with no partial document. Elements outside the model (unknown
+// or prefixed names) are skipped unread; "extensions" elements are kept whole.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml.hpp"
+
+namespace Gpx {
+
+// A GPX time: the instant in UTC and the zone offset its text carried.
+struct date_time {
+  double unix_time = 0;               // seconds since 1970-01-01T00:00:00Z, may carry a fraction
+  std::optional<double> zone_offset;  // seconds east of UTC; absent without a zone
+  friend bool operator==(const date_time&, const date_time&) = default;
+};
+
+enum class fix : std::uint8_t { Fix_none, Fix_2d, Fix_3d, Fix_dgps, Fix_pps };
+
+struct link {
+  std::string href;
+  std::optional<std::string> text;
+  std::optional<std::string> type;
+  friend bool operator==(const link&, const link&) = default;
+};
+
+struct email {
+  std::string id;
+  std::string domain;
+  friend bool operator==(const email&, const email&) = default;
+};
+
+struct person {
+  std::optional<std::string> name;
+  std::optional<Gpx::email> email;
+  std::optional<Gpx::link> link;  // the first "link" only
+  friend bool operator==(const person&, const person&) = default;
+};
+
+struct copyright {
+  std::string author;
+  std::optional<int> year;
+  std::optional<std::string> license;
+  friend bool operator==(const copyright&, const copyright&) = default;
+};
+
+struct bounds {
+  double minlat = 0;
+  double minlon = 0;
+  double maxlat = 0;
+  double maxlon = 0;
+  friend bool operator==(const bounds&, const bounds&) = default;
+};
+
+// An "extensions" element kept whole (its name, attributes and children), with
+// the arena it lives in.
+using extensions_node = std::optional<Xml::tree>;
+
+struct metadata {
+  std::optional<std::string> name;
+  std::optional<std::string> desc;
+  std::optional<person> author;
+  std::optional<Gpx::copyright> copyright;
+  std::vector<Gpx::link> link;
+  std::optional<date_time> time;
+  std::optional<std::string> keywords;
+  std::optional<Gpx::bounds> bounds;
+  extensions_node extensions;
+  friend bool operator==(const metadata&, const metadata&) = default;
+};
+
+// A waypoint, route point or track point. Field order is not the element
+// order of GPX 1.1: time before ele, vdop before hdop.
+struct wpt {
+  double lat = 0;  // degrees
+  double lon = 0;  // degrees
+  std::optional<date_time> time;
+  std::optional<double> ele;          // metres
+  std::optional<double> magvar;       // degrees
+  std::optional<double> geoidheight;  // metres
+  std::optional<std::string> name;
+  std::optional<std::string> cmt;
+  std::optional<std::string> desc;
+  std::optional<std::string> src;
+  std::vector<Gpx::link> link;
+  std::optional<std::string> sym;
+  std::optional<std::string> type;
+  std::optional<Gpx::fix> fix;
+  std::optional<int> sat;
+  std::optional<double> vdop;
+  std::optional<double> hdop;
+  std::optional<double> pdop;
+  std::optional<double> ageofdgpsdata;  // seconds
+  std::optional<int> dgpsid;
+  extensions_node extensions;
+  friend bool operator==(const wpt&, const wpt&) = default;
+};
+
+struct rte {
+  std::optional<std::string> name;
+  std::optional<std::string> cmt;
+  std::optional<std::string> desc;
+  std::optional<std::string> src;
+  std::vector<Gpx::link> link;
+  std::optional<int> number;
+  std::optional<std::string> type;
+  extensions_node extensions;
+  std::vector<wpt> rtept;
+  friend bool operator==(const rte&, const rte&) = default;
+};
+
+struct trkseg {
+  std::vector<wpt> trkpt;
+  extensions_node extensions;
+  friend bool operator==(const trkseg&, const trkseg&) = default;
+};
+
+struct trk {
+  std::optional<std::string> name;
+  std::optional<std::string> cmt;
+  std::optional<std::string> desc;
+  std::optional<std::string> src;
+  std::vector<Gpx::link> link;
+  std::optional<int> number;
+  std::optional<std::string> type;
+  extensions_node extensions;
+  std::vector<Gpx::trkseg> trkseg;
+  friend bool operator==(const trk&, const trk&) = default;
+};
+
+struct gpx {
+  std::string version;
+  std::string creator;
+  std::optional<Gpx::metadata> metadata;
+  std::vector<Gpx::wpt> wpt;
+  std::vector<Gpx::rte> rte;
+  std::vector<Gpx::trk> trk;
+  extensions_node extensions;
+  friend bool operator==(const gpx&, const gpx&) = default;
+};
+
+// The readers. None checks the name of the element it is given. Each comes in
+// two forms: given the tree that owns the element, a kept "extensions" shares
+// that tree's arena (cheap, but keeps the whole document's arena alive); given
+// the element alone, kept extensions are copied into an arena of their own.
+//
+// Failures: Xml::No_attribute for a missing required attribute; Xml::Not_element
+// for a text where child elements are looked up (or a text root);
+// Xml::Not_pcdata for an element inside a text field; Errors::failure
+// "float_of_string" / "int_of_string" for a malformed or empty number; the
+// failures of Iso8601::datetime_tz for a time; Errors::not_found for a fix
+// text other than "none", "2d", "3d", "dgps", "pps".
+namespace Of_xml {
+
+Gpx::gpx gpx(const Xml::tree& owner, Xml::node e);
+Gpx::gpx gpx(Xml::node e);
+Gpx::rte rte(const Xml::tree& owner, Xml::node e);
+Gpx::rte rte(Xml::node e);
+Gpx::wpt rtept(const Xml::tree& owner, Xml::node e);
+Gpx::wpt rtept(Xml::node e);
+Gpx::trk trk(const Xml::tree& owner, Xml::node e);
+Gpx::trk trk(Xml::node e);
+Gpx::wpt trkpt(const Xml::tree& owner, Xml::node e);
+Gpx::wpt trkpt(Xml::node e);
+Gpx::trkseg trkseg(const Xml::tree& owner, Xml::node e);
+Gpx::trkseg trkseg(Xml::node e);
+Gpx::wpt wpt(const Xml::tree& owner, Xml::node e);
+Gpx::wpt wpt(Xml::node e);
+
+// The text conversions the readers use.
+Gpx::date_time time_of_string(std::string_view text);
+Gpx::fix fix_of_string(std::string_view text);
+
+}  // namespace Of_xml
+
+// The document of a whole tree (its root, whatever the root's name).
+gpx of_xml(const Xml::tree& t);
+gpx of_xml(Xml::node root);
+
+// The writers build elements in `b`; nothing is validated or normalised. Point
+// children follow GPX 1.1 order (ele, time, magvar, geoidheight, name, cmt,
+// desc, src, link, sym, type, fix, sat, hdop, vdop, pdop, ageofdgpsdata,
+// dgpsid, extensions). Kept extensions go in unchanged.
+namespace To_xml {
+
+Xml::node gpx(Xml::builder& b, const Gpx::gpx& doc);
+Xml::node rte(Xml::builder& b, const Gpx::rte& r);
+Xml::node rtept(Xml::builder& b, const Gpx::wpt& p);
+Xml::node trk(Xml::builder& b, const Gpx::trk& t);
+Xml::node trkpt(Xml::builder& b, const Gpx::wpt& p);
+Xml::node trkseg(Xml::builder& b, const Gpx::trkseg& s);
+Xml::node wpt(Xml::builder& b, const Gpx::wpt& p);
+
+// "%.12g", with "." appended when the text holds only digits and "-".
+std::string string_of_float(double x);
+std::string_view string_of_fix(Gpx::fix f);
+// Whole seconds (cut toward zero) of UTC, or of the zone's local time followed
+// by its designator (+hh:mm, never "Z"); no fraction.
+std::string string_of_date_time(const Gpx::date_time& t);
+
+}  // namespace To_xml
+
+// The "gpx" tree of a document.
+Xml::tree to_xml(const gpx& doc);
+
+void PrintTo(const date_time& t, std::ostream* os);
+void PrintTo(fix f, std::ostream* os);
+void PrintTo(const link& l, std::ostream* os);
+void PrintTo(const email& e, std::ostream* os);
+void PrintTo(const person& p, std::ostream* os);
+void PrintTo(const copyright& c, std::ostream* os);
+void PrintTo(const bounds& b, std::ostream* os);
+void PrintTo(const metadata& m, std::ostream* os);
+void PrintTo(const wpt& p, std::ostream* os);
+void PrintTo(const rte& r, std::ostream* os);
+void PrintTo(const trkseg& s, std::ostream* os);
+void PrintTo(const trk& t, std::ostream* os);
+void PrintTo(const gpx& doc, std::ostream* os);
+
+}  // namespace Gpx
