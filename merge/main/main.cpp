@@ -1,0 +1,35 @@
+// wendrel: merges a GPS track into a TCX workout.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "errors/errors.hpp"
+#include "merge/wendrel.hpp"
+
+namespace {
+
+// What nothing caught: flush what was written, report it, status 2.
+[[noreturn]] void fatal(const std::string& report) {
+  std::fflush(nullptr);
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe on standard output is a failed write (the save message),
+  // not a silent death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    Wendrel::main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    fatal("Fatal error: exception Out_of_memory\n");
+  } catch (const std::exception& e) {
+    fatal(Errors::fatal_report(e));
+  } catch (...) {
+    fatal("Fatal error: exception _\n");
+  }
+}

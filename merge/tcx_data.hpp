@@ -1,0 +1,37 @@
+#pragma once
+// Time series drawn from a TCX workout.
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "merge/tab_fun.hpp"
+#include "tcx/tcx.hpp"
+#include "tcx/timestamp.hpp"
+#include "tcx/traversal.hpp"
+
+namespace Tcx_data {
+
+// (unix_time, value) pairs in document order, unsorted, repeats kept.
+using series = std::vector<Tab_fun::entry>;
+
+// A pair for every track point of the document, in traversal order, for which
+// `selector` gives a value; the point's time is converted only then (and may
+// fail with Errors::unix_error("ERANGE", "mktime", "")).
+template <class Selector>
+series map_track_points(Selector&& selector, const Tcx::t& doc) {
+  auto collect = [&selector](series acc, const Tcx::item& item) {
+    if (const auto* p = std::get_if<Tcx::Track_point::t>(&item)) {
+      const std::optional<double> v = selector(*p);
+      if (v) acc.emplace_back(Tcx::Timestamp::to_unix_time(p->time), *v);
+    }
+    return acc;
+  };
+  return Tcx::fold(collect, series{}, doc);
+}
+
+// The track point altitudes.
+series altitude(const Tcx::t& doc);
+
+}  // namespace Tcx_data

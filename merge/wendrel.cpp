@@ -1,0 +1,221 @@
+#include "merge/wendrel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "merge/gpx_data.hpp"
+#include "merge/signal.hpp"
+#include "merge/tcx_data.hpp"
+#include "xml/xml.hpp"
+
+namespace Wendrel {
+namespace {
+
+constexpr double window = 12.0 * 3600.0;
+constexpr double step = 1.0;
+constexpr double threshold = 0.85;
+
+std::string in_quotes(std::string_view s) {
+  std::string out = "\"";
+  out += s;
+  out += '"';
+  return out;
+}
+
+[[noreturn]] void finish(std::FILE* stream, const std::string& text, int status) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::exit(status);  // flushes every stream
+}
+
+// The profiles, and each recording's own span on the grid.
+struct resampled {
+  profiles p;
+  std::pair<double, double> tcx_span;
+  std::pair<double, double> gpx_span;
+};
+
+std::optional<resampled> resample(const Tcx::t& tcx, const Gpx::gpx& gpx,
+                                  const warning_sink& warn) {
+  const Tab_fun::t tcx_table = Tab_fun::of_array(Tcx_data::altitude(tcx));
+  const Tab_fun::t gpx_table = Tab_fun::of_array(Gpx_data::altitude(gpx));
+  const auto tcx_span = Tab_fun::domain(tcx_table);
+  const auto gpx_span = Tab_fun::domain(gpx_table);
+  if (!tcx_span || !gpx_span) return std::nullopt;
+  const auto [lo_t, hi_t] = *tcx_span;
+  const auto [lo_g, hi_g] = *gpx_span;
+  if (std::fabs(lo_t - lo_g) > window || std::fabs(hi_t - hi_g) > window) {
+    warn(too_far_apart);
+    return std::nullopt;
+  }
+  const std::pair span{std::min(lo_t, lo_g), std::max(hi_t, hi_g)};
+  std::vector<double> gpx_samples = Tab_fun::sample(gpx_table, span, step);
+  std::vector<double> tcx_samples = Tab_fun::sample(tcx_table, span, step);
+  return resampled{
+      {step, span, std::move(tcx_samples), std::move(gpx_samples)}, *tcx_span, *gpx_span};
+}
+
+// The samples at the grid instants inside `own` less their mean, 0.0 at the
+// others; none when those samples are all equal. Recorded heights sit
+// hundreds of metres above zero, and correlated as they stand the level
+// outweighs the terrain: the peak then lines up the two recordings' blocks.
+std::optional<std::vector<double>> centred(const std::vector<double>& samples,
+                                           std::pair<double, double> span,
+                                           std::pair<double, double> own) {
+  // The grid instants are made as the sampler makes them, by adding the step;
+  // they rise, so those inside `own` form one run [first, last).
+  std::size_t first = samples.size(), last = samples.size();
+  double x = span.first;
+  for (std::size_t k = 0; k < samples.size(); ++k, x += step) {
+    const bool in = own.first <= x && x <= own.second;
+    if (in && first == samples.size()) first = k;
+    if (!in && first != samples.size()) {
+      last = k;
+      break;
+    }
+  }
+  if (first == samples.size()) return std::nullopt;
+  bool varies = false;
+  double sum = 0.0;
+  for (std::size_t k = first; k < last; ++k) {
+    varies = varies || samples[k] != samples[first];
+    sum += samples[k];
+  }
+  if (!varies) return std::nullopt;
+  const double mean = sum / static_cast<double>(last - first);
+  std::vector<double> out(samples.size(), 0.0);
+  for (std::size_t k = first; k < last; ++k) out[k] = samples[k] - mean;
+  return out;
+}
+
+}  // namespace
+
+// ---- Command line -------------------------------------------------------
+
+std::vector<Cli::option> options(paths& settings) {
+  auto doc = [](std::string_view what, const std::string& value) {
+    return std::string(what) + " (default " + in_quotes(value) + ")";
+  };
+  return {
+      {"-input", [&settings](const std::string& v) { settings.input = v; },
+       doc("Path to input TCX file", settings.input)},
+      {"-output", [&settings](const std::string& v) { settings.output = v; },
+       doc("Path to output TCX file", settings.output)},
+      {"-track", [&settings](const std::string& v) { settings.track = v; },
+       doc("Path to GPX file with GPS data", settings.track)},
+  };
+}
+
+paths parse_args(std::span<const std::string> args) {
+  paths settings;
+  const std::vector<Cli::option> table = options(settings);
+  const Cli::outcome outcome = Cli::parse(args, table, usage_message);
+  if (const auto* h = std::get_if<Cli::help>(&outcome)) finish(stdout, h->text, 0);
+  if (const auto* e = std::get_if<Cli::error>(&outcome)) finish(stderr, e->text, 2);
+  return settings;
+}
+
+void error(std::string_view message) {
+  std::string line(message);
+  line += '\n';
+  finish(stderr, line, 1);
+}
+
+void print_warning(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// ---- Clock offset -------------------------------------------------------
+
+std::optional<profiles> resample_altitude(const Tcx::t& tcx, const Gpx::gpx& gpx,
+                                          const warning_sink& warn) {
+  auto r = resample(tcx, gpx, warn);
+  if (!r) return std::nullopt;
+  return std::move(r->p);
+}
+
+std::optional<double> time_lag(const Tcx::t& tcx, const Gpx::gpx& gpx, const warning_sink& warn) {
+  const auto r = resample(tcx, gpx, warn);
+  if (!r) return std::nullopt;
+  const auto gpx_profile = centred(r->p.gpx_samples, r->p.span, r->gpx_span);
+  const auto tcx_profile = centred(r->p.tcx_samples, r->p.span, r->tcx_span);
+  if (!gpx_profile || !tcx_profile) {
+    warn(too_low);
+    return std::nullopt;
+  }
+  const auto [lag, correlation] = Signal::lag(*gpx_profile, *tcx_profile);
+  if (detail::too_low_correlation(correlation)) warn(too_low);
+  // Heights that are not numbers (or whose squares overflow) leave no peak to
+  // trust.
+  if (std::isnan(correlation)) return std::nullopt;
+  return static_cast<double>(lag) * r->p.step;
+}
+
+bool detail::too_low_correlation(double correlation) { return !(correlation >= threshold); }
+
+// ---- Merge --------------------------------------------------------------
+
+Tcx::item transform::operator()(Tcx::item item) const {
+  if (auto* p = std::get_if<Tcx::Track_point::t>(&item)) {
+    const double t = Tcx::Timestamp::to_unix_time(p->time) + offset;
+    if (auto a = Tab_fun::eval_opt(altitude, t)) p->altitude = *a;
+    if (auto ll = Tab_fun::eval2_opt(latitude, longitude, t))
+      p->position = Tcx::Position::t{ll->first, ll->second};
+    else
+      p->position.reset();
+    p->time = Tcx::Timestamp::of_unix_time(t);
+  } else if (auto* lap = std::get_if<Tcx::Activity_lap::t>(&item)) {
+    lap->start_time =
+        Tcx::Timestamp::of_unix_time(Tcx::Timestamp::to_unix_time(lap->start_time) + offset);
+  }
+  return item;
+}
+
+Tcx::t merge(std::optional<double> offset, const Tcx::t& tcx, const Gpx::gpx& gpx) {
+  const transform f{offset.value_or(0.0), Tab_fun::of_array(Gpx_data::altitude(gpx)),
+                    Tab_fun::of_array(Gpx_data::latitude(gpx)),
+                    Tab_fun::of_array(Gpx_data::longitude(gpx))};
+  return Tcx::map(f, tcx);
+}
+
+// ---- The run --------------------------------------------------------------
+
+void main(int argc, char** argv) {
+  std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(std::max(argc, 0)));
+  for (int i = 0; i < argc && argv[i] != nullptr; ++i) args.emplace_back(argv[i]);
+  const paths settings = parse_args(args);
+
+  const Tcx::t tcx = [&] {
+    try {
+      return Tcx::parse_file(settings.input);
+    } catch (...) {
+      error("Couldn't parse TCX file " + in_quotes(settings.input));
+    }
+  }();
+  const Gpx::gpx gpx = [&] {
+    try {
+      const Xml::tree tree = Xml::parse_file(settings.track);
+      return Gpx::of_xml(tree);
+    } catch (...) {
+      error("Couldn't parse GPX file " + in_quotes(settings.track));
+    }
+  }();
+
+  const std::optional<double> offset = time_lag(tcx, gpx);
+  const Tcx::t merged = merge(offset, tcx, gpx);
+
+  try {
+    Tcx::format_file(merged, settings.output);
+  } catch (...) {
+    error("Couldn't save TCX file " + in_quotes(settings.output));
+  }
+  std::fflush(nullptr);
+  std::exit(0);
+}
+
+}  // namespace Wendrel
