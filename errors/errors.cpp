@@ -1,6 +1,7 @@
 #include "errors/errors.hpp"
 
 #include <cerrno>
+#include <new>
 
 namespace Errors {
 
@@ -68,6 +69,7 @@ std::string errno_name(int code) {
 std::string fatal_report(const std::exception& e) {
   if (auto* known = dynamic_cast<const error*>(&e))
     return "Fatal error: exception " + known->report() + "\n";
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "Fatal error: exception Out_of_memory\n";
   return "Fatal error: exception Failure(" + quoted(e.what()) + ")\n";
 }
 
