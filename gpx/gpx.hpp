@@ -19,37 +19,37 @@ namespace Gpx {
 
 // A GPX time: the instant in UTC and the zone offset its text carried.
 struct date_time {
-  double unix_time = 0;               // seconds since 1970-01-01T00:00:00Z, may carry a fraction
-  std::optional<double> zone_offset;  // seconds east of UTC; absent without a zone
+  double unix_time = 0;                 // seconds since 1970-01-01T00:00:00Z, may carry a fraction
+  std::optional<double> zone_offset{};  // seconds east of UTC; absent without a zone
   friend bool operator==(const date_time&, const date_time&) = default;
 };
 
 enum class fix : std::uint8_t { Fix_none, Fix_2d, Fix_3d, Fix_dgps, Fix_pps };
 
 struct link {
-  std::string href;
-  std::optional<std::string> text;
-  std::optional<std::string> type;
+  std::string href{};
+  std::optional<std::string> text{};
+  std::optional<std::string> type{};
   friend bool operator==(const link&, const link&) = default;
 };
 
 struct email {
-  std::string id;
-  std::string domain;
+  std::string id{};
+  std::string domain{};
   friend bool operator==(const email&, const email&) = default;
 };
 
 struct person {
-  std::optional<std::string> name;
-  std::optional<Gpx::email> email;
-  std::optional<Gpx::link> link;  // the first "link" only
+  std::optional<std::string> name{};
+  std::optional<Gpx::email> email{};
+  std::optional<Gpx::link> link{};  // the first "link" only
   friend bool operator==(const person&, const person&) = default;
 };
 
 struct copyright {
-  std::string author;
-  std::optional<int> year;
-  std::optional<std::string> license;
+  std::string author{};
+  std::optional<int> year{};
+  std::optional<std::string> license{};
   friend bool operator==(const copyright&, const copyright&) = default;
 };
 
@@ -66,15 +66,15 @@ struct bounds {
 using extensions_node = std::optional<Xml::tree>;
 
 struct metadata {
-  std::optional<std::string> name;
-  std::optional<std::string> desc;
-  std::optional<person> author;
-  std::optional<Gpx::copyright> copyright;
-  std::vector<Gpx::link> link;
-  std::optional<date_time> time;
-  std::optional<std::string> keywords;
-  std::optional<Gpx::bounds> bounds;
-  extensions_node extensions;
+  std::optional<std::string> name{};
+  std::optional<std::string> desc{};
+  std::optional<person> author{};
+  std::optional<Gpx::copyright> copyright{};
+  std::vector<Gpx::link> link{};
+  std::optional<date_time> time{};
+  std::optional<std::string> keywords{};
+  std::optional<Gpx::bounds> bounds{};
+  extensions_node extensions{};
   friend bool operator==(const metadata&, const metadata&) = default;
 };
 
@@ -83,68 +83,68 @@ struct metadata {
 struct wpt {
   double lat = 0;  // degrees
   double lon = 0;  // degrees
-  std::optional<date_time> time;
-  std::optional<double> ele;          // metres
-  std::optional<double> magvar;       // degrees
-  std::optional<double> geoidheight;  // metres
-  std::optional<std::string> name;
-  std::optional<std::string> cmt;
-  std::optional<std::string> desc;
-  std::optional<std::string> src;
-  std::vector<Gpx::link> link;
-  std::optional<std::string> sym;
-  std::optional<std::string> type;
-  std::optional<Gpx::fix> fix;
-  std::optional<int> sat;
-  std::optional<double> vdop;
-  std::optional<double> hdop;
-  std::optional<double> pdop;
-  std::optional<double> ageofdgpsdata;  // seconds
-  std::optional<int> dgpsid;
-  extensions_node extensions;
+  std::optional<date_time> time{};
+  std::optional<double> ele{};          // metres
+  std::optional<double> magvar{};       // degrees
+  std::optional<double> geoidheight{};  // metres
+  std::optional<std::string> name{};
+  std::optional<std::string> cmt{};
+  std::optional<std::string> desc{};
+  std::optional<std::string> src{};
+  std::vector<Gpx::link> link{};
+  std::optional<std::string> sym{};
+  std::optional<std::string> type{};
+  std::optional<Gpx::fix> fix{};
+  std::optional<int> sat{};
+  std::optional<double> vdop{};
+  std::optional<double> hdop{};
+  std::optional<double> pdop{};
+  std::optional<double> ageofdgpsdata{};  // seconds
+  std::optional<int> dgpsid{};
+  extensions_node extensions{};
   friend bool operator==(const wpt&, const wpt&) = default;
 };
 
 struct rte {
-  std::optional<std::string> name;
-  std::optional<std::string> cmt;
-  std::optional<std::string> desc;
-  std::optional<std::string> src;
-  std::vector<Gpx::link> link;
-  std::optional<int> number;
-  std::optional<std::string> type;
-  extensions_node extensions;
-  std::vector<wpt> rtept;
+  std::optional<std::string> name{};
+  std::optional<std::string> cmt{};
+  std::optional<std::string> desc{};
+  std::optional<std::string> src{};
+  std::vector<Gpx::link> link{};
+  std::optional<int> number{};
+  std::optional<std::string> type{};
+  extensions_node extensions{};
+  std::vector<wpt> rtept{};
   friend bool operator==(const rte&, const rte&) = default;
 };
 
 struct trkseg {
-  std::vector<wpt> trkpt;
-  extensions_node extensions;
+  std::vector<wpt> trkpt{};
+  extensions_node extensions{};
   friend bool operator==(const trkseg&, const trkseg&) = default;
 };
 
 struct trk {
-  std::optional<std::string> name;
-  std::optional<std::string> cmt;
-  std::optional<std::string> desc;
-  std::optional<std::string> src;
-  std::vector<Gpx::link> link;
-  std::optional<int> number;
-  std::optional<std::string> type;
-  extensions_node extensions;
-  std::vector<Gpx::trkseg> trkseg;
+  std::optional<std::string> name{};
+  std::optional<std::string> cmt{};
+  std::optional<std::string> desc{};
+  std::optional<std::string> src{};
+  std::vector<Gpx::link> link{};
+  std::optional<int> number{};
+  std::optional<std::string> type{};
+  extensions_node extensions{};
+  std::vector<Gpx::trkseg> trkseg{};
   friend bool operator==(const trk&, const trk&) = default;
 };
 
 struct gpx {
-  std::string version;
-  std::string creator;
-  std::optional<Gpx::metadata> metadata;
-  std::vector<Gpx::wpt> wpt;
-  std::vector<Gpx::rte> rte;
-  std::vector<Gpx::trk> trk;
-  extensions_node extensions;
+  std::string version{};
+  std::string creator{};
+  std::optional<Gpx::metadata> metadata{};
+  std::vector<Gpx::wpt> wpt{};
+  std::vector<Gpx::rte> rte{};
+  std::vector<Gpx::trk> trk{};
+  extensions_node extensions{};
   friend bool operator==(const gpx&, const gpx&) = default;
 };
 
