@@ -131,6 +131,22 @@ TEST(Run, DefaultsAreStandardInputTrackGpxAndStandardOutput) {
   expect_merged(slurp(dir / "ride.tcx"), slurp(dir / "track.gpx"), o.out, 20);
 }
 
+TEST(Run, KeyTakesTheNextArgumentWhateverItLooksLike) {
+  // -input -output: the workout is the file "-output", the output stays
+  // standard output; -input -help: the file "-help", no help.
+  for (std::string name : {"-output", "-help"}) {
+    SCOPED_TRACE(name);
+    auto dir = E2e::scratch("dash");
+    write_pair(dir, ride(-3));
+    fs::rename(dir / "ride.tcx", dir / name);
+    fs::rename(dir / "ride.gpx", dir / "track.gpx");
+    auto o = E2e::run({.args = {"-input", name}, .dir = dir});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    expect_merged(slurp(dir / name), slurp(dir / "track.gpx"), o.out, -3);
+  }
+}
+
 TEST(Run, WarningsDoNotChangeTheStatus) {
   const struct {
     const char* name;
