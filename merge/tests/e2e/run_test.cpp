@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +120,11 @@ TEST(Run, TheCommittedExamples) {
   EXPECT_EQ(o.out, "");
   expect_merged(slurp(examples / "ride.tcx"), slurp(examples / "ride.gpx"),
                 slurp(dir / "merged.tcx"), 47);
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
+  const fs::path schema = fs::path(WENDREL_SHARED_DIR) / "schemas" / "TrainingCenterDatabasev2.xsd";
+  const std::string check = "xmllint --noout --schema '" + schema.string() + "' '" +
+                            (dir / "merged.tcx").string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
 TEST(Run, DefaultsAreStandardInputTrackGpxAndStandardOutput) {
