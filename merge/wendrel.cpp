@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 #include "merge/gpx_data.hpp"
 #include "merge/signal.hpp"
@@ -130,6 +131,15 @@ void print_warning(std::string_view line) {
 }
 
 // ---- Clock offset -------------------------------------------------------
+
+void PrintTo(const paths& p, std::ostream* os) {
+  *os << "{input " << p.input << ", output " << p.output << ", track " << p.track << "}";
+}
+
+void PrintTo(const profiles& p, std::ostream* os) {
+  *os << "{step " << p.step << ", span (" << p.span.first << ", " << p.span.second << "), "
+      << p.tcx_samples.size() << " TCX and " << p.gpx_samples.size() << " GPX samples}";
+}
 
 std::optional<profiles> resample_altitude(const Tcx::t& tcx, const Gpx::gpx& gpx,
                                           const warning_sink& warn) {

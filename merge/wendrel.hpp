@@ -2,6 +2,7 @@
 // The program: its command line, the clock-offset estimate, the merge of the
 // GPS track into the workout, and the run from start to exit status.
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@ struct paths {
   std::string track = "track.gpx";   // GPX file to read
   friend bool operator==(const paths&, const paths&) = default;
 };
+void PrintTo(const paths& p, std::ostream* os);
 
 inline constexpr std::string_view usage_message =
     "Merge TCX data (heart rate, cadence) with GPS data from a GPX file";
@@ -51,6 +53,7 @@ struct profiles {
   std::vector<double> gpx_samples;
   friend bool operator==(const profiles&, const profiles&) = default;
 };
+void PrintTo(const profiles& p, std::ostream* os);
 
 // Receives a warning line (without its line feed).
 using warning_sink = std::function<void(std::string_view)>;
