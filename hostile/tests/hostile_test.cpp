@@ -186,10 +186,10 @@ std::string track(int n, std::string_view gpx_attrs = "") {
   return s;
 }
 
-std::string repeat(std::string_view piece, std::size_t times) {
+std::string repeat(std::string_view unit, std::size_t times) {
   std::string s;
-  s.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) s += piece;
+  s.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) s += unit;
   return s;
 }
 
