@@ -1,7 +1,9 @@
 #include "numbers/numbers.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "errors/errors.hpp"
 
@@ -103,7 +105,24 @@ std::int64_t int64_of_string(std::string_view text) {
   return static_cast<std::int64_t>(bits);
 }
 
-double float_of_string(std::string_view text) {
+namespace detail {
+
+// The plain decimal form ([-]digits[.digits][(e|E)[+-]digits], nothing else)
+// through from_chars, which rounds correctly just as strtod does. Anything
+// else, including results from_chars reports out of range, is left to strtod.
+std::optional<double> float_fast(std::string_view text) {
+  const char* const first = text.data();
+  const char* const last = first + text.size();
+  const char* p = first;
+  if (p != last && *p == '-') ++p;
+  if (p == last || *p < '0' || *p > '9') return std::nullopt;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return v;
+}
+
+double float_slow(std::string_view text) {
   // A stack buffer keeps the common short texts free of allocation.
   char small[64];
   std::string large;
@@ -122,6 +141,13 @@ double float_of_string(std::string_view text) {
   // An embedded NUL also stops strtod short of the end.
   if (end == buf || end != buf + n) throw Errors::failure("float_of_string");
   return v;
+}
+
+}  // namespace detail
+
+double float_of_string(std::string_view text) {
+  if (const std::optional<double> v = detail::float_fast(text)) return *v;
+  return detail::float_slow(text);
 }
 
 }  // namespace Numbers

@@ -2,6 +2,7 @@
 // The number rules of both readers. Texts arrive exactly as the XML reader
 // delivered them and are never trimmed.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace Numbers {
@@ -18,5 +19,12 @@ std::int64_t int64_of_string(std::string_view text);
 // Every "_" removed, then consumed whole by strtod (leading white space
 // allowed, nothing after). Fails with Errors::failure("float_of_string").
 double float_of_string(std::string_view text);
+
+namespace detail {
+// The two ways float_of_string reads, exposed so tests can hold them to the
+// same results: the fast one declines (nullopt) whatever it does not cover.
+std::optional<double> float_fast(std::string_view text);
+double float_slow(std::string_view text);
+}  // namespace detail
 
 }  // namespace Numbers

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -153,6 +157,112 @@ TEST(FloatOfString, Refused) {
     expect_failure([&] { Numbers::float_of_string(text); }, "float_of_string");
   }
   expect_failure([&] { Numbers::float_of_string(std::string(200, '1') + " "); }, "float_of_string");
+}
+
+// The fast path must give strtod's double bit for bit wherever it answers,
+// and answer for the plain texts the readers meet.
+void expect_same_as_strtod(const std::string& text, bool fast_must_answer) {
+  SCOPED_TRACE(text);
+  const std::optional<double> fast = Numbers::detail::float_fast(text);
+  if (fast_must_answer) {
+    EXPECT_TRUE(fast.has_value());
+  }
+  if (!fast) return;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast),
+            std::bit_cast<std::uint64_t>(Numbers::detail::float_slow(text)));
+}
+
+TEST(FloatOfString, FastPathAgreesWithStrtodOnEdges) {
+  const char* const edges[] = {
+      "0",
+      "-0",
+      "0.0",
+      "-0.0",
+      "0e999",
+      "-0e-999",
+      "1e-400",
+      "-1e-400",
+      "1e999",
+      "-1e999",
+      "4.9406564584124654e-324",
+      "2.4703282292062327e-324",
+      "2.4703282292062328e-324",
+      "2.2250738585072011e-308",
+      "2.2250738585072014e-308",
+      "1.7976931348623157e308",
+      "1.7976931348623158e308",
+      "1.7976931348623159e308",
+      "9007199254740993",
+      "9007199254740992.5",
+      "0.1",
+      "5.",
+      "1E5",
+      "1e+5",
+      "1e-5",
+      "00012.50",
+      "47.3000000",
+      "123456789012345678901234567890e-30",
+  };
+  for (const char* t : edges) expect_same_as_strtod(t, false);
+  // Bits of the edge results that from_chars calls out of range: strtod's.
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(Numbers::float_of_string("-1e-400")),
+            std::bit_cast<std::uint64_t>(-0.0));
+  EXPECT_EQ(Numbers::float_of_string("1e999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Numbers::float_of_string("-1e999"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Numbers::float_of_string("4.9406564584124654e-324"),
+            std::numeric_limits<double>::denorm_min());
+  // Halfway cases and long mantissas need the exact decimal value.
+  expect_same_as_strtod(
+      "2.4703282292062327208828439643411068618252990130716238221279284125033775"
+      "3635104375932649918180817996189898282347722858865463328355177969898199"
+      "3871e-324",
+      false);
+  expect_same_as_strtod(std::string(400, '9') + "e-400", false);
+  expect_same_as_strtod("1." + std::string(300, '0') + "1", false);
+}
+
+TEST(FloatOfString, FastPathDeclinesWhatItDoesNotCover) {
+  const char* const others[] = {" 1",   "+1",   "1_0", ".5",       "-.5",  "0x10",
+                                "inf",  "-inf", "nan", "infinity", "1e",   "1e+",
+                                "1.5 ", "",     "-",   "1,5",      "0x1p3"};
+  for (const char* t : others) {
+    SCOPED_TRACE(t);
+    EXPECT_FALSE(Numbers::detail::float_fast(t).has_value());
+  }
+}
+
+TEST(FloatOfString, FastPathAgreesWithStrtodOnRandomTexts) {
+  std::mt19937_64 rng(20261221);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 200000; ++i) {
+    std::string t;
+    if (pick(2)) t += '-';
+    const int whole = 1 + pick(i % 10 == 0 ? 40 : 8);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + pick(10));
+    if (pick(3)) {
+      t += '.';
+      const int frac = 1 + pick(i % 10 == 1 ? 40 : 10);
+      for (int k = 0; k < frac; ++k) t += static_cast<char>('0' + pick(10));
+    }
+    if (pick(3) == 0) {
+      t += pick(2) ? 'e' : 'E';
+      const int sign = pick(3);
+      if (sign == 1) t += '-';
+      if (sign == 2) t += '+';
+      t += std::to_string(pick(i % 2 ? 30 : 360));
+    }
+    expect_same_as_strtod(t, false);
+  }
+  // Exact doubles written back at full precision, the readers' usual texts.
+  for (int i = 0; i < 100000; ++i) {
+    const double x = std::bit_cast<double>(rng());
+    if (!std::isfinite(x)) continue;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", 1 + pick(17), x);
+    expect_same_as_strtod(buf, false);
+  }
+  for (const char* t : {"47.3012345", "-8.5000040", "432.1", "-12", "1e-5"})
+    expect_same_as_strtod(t, true);
 }
 
 }  // namespace
