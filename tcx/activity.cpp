@@ -22,16 +22,24 @@ t of_elem(Xml::node e) {
   return t{id, sport, std::move(lap_list), std::move(notes), std::move(creator)};
 }
 
-Xml::node to_elem(Xml::builder& b, std::string_view name, const t& activity) {
-  std::vector<Xml::node> kids;
-  kids.reserve(activity.laps.size() + 3);
-  kids.push_back(Tcx::to_elem(b, Timestamp::to_string, "Id", activity.id));
-  for (const Activity_lap::t& lap : activity.laps)
-    kids.push_back(Activity_lap::to_elem(b, "Lap", lap));
-  push_elem_opt(kids, b, identity, "Notes", activity.notes);
-  if (activity.creator) kids.push_back(Source::to_elem(b, "Creator", *activity.creator));
+template <class W>
+void write(W& w, std::string_view name, const t& activity) {
   const Xml::attribute attrs[] = {{"Sport", Sport::to_string(activity.sport)}};
-  return b.element(name, attrs, kids);
+  w.open(name, attrs);
+  w.leaf("Id", Timestamp::to_text(activity.id).view());
+  for (const Activity_lap::t& lap : activity.laps) Activity_lap::write(w, "Lap", lap);
+  if (activity.notes) w.leaf("Notes", *activity.notes);
+  if (activity.creator) Source::write(w, "Creator", *activity.creator);
+  w.close();
+}
+
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+
+Xml::node to_elem(Xml::builder& b, std::string_view name, const t& activity) {
+  Xml::element_writer w(b);
+  write(w, name, activity);
+  return w.result();
 }
 
 void PrintTo(const t& activity, std::ostream* os) {

@@ -44,27 +44,34 @@ t of_elem(Xml::node e) {
            cadence,    trigger_method,     std::move(tracks),  std::move(notes)};
 }
 
-Xml::node to_elem(Xml::builder& b, std::string_view name, const t& lap) {
-  std::vector<Xml::node> kids;
-  kids.reserve(10 + lap.tracks.size());
-  kids.push_back(Tcx::to_elem(b, format_float, "TotalTimeSeconds", lap.total_time));
-  kids.push_back(Tcx::to_elem(b, format_float, "DistanceMeters", lap.distance));
-  push_elem_opt(kids, b, format_float, "MaximumSpeed", lap.maximum_speed);
-  kids.push_back(Tcx::to_elem(b, format_int, "Calories", lap.calories));
+template <class W>
+void write(W& w, std::string_view name, const t& lap) {
+  const Timestamp::text start = Timestamp::to_text(lap.start_time);
+  const Xml::attribute attrs[] = {{"StartTime", start.view()}};
+  w.open(name, attrs);
+  leaf_float(w, "TotalTimeSeconds", lap.total_time);
+  leaf_float(w, "DistanceMeters", lap.distance);
+  if (lap.maximum_speed) leaf_float(w, "MaximumSpeed", *lap.maximum_speed);
+  leaf_int(w, "Calories", lap.calories);
   if (lap.average_heart_rate)
-    kids.push_back(
-        to_nested_elem(b, format_int, "AverageHeartRateBpm", "Value", *lap.average_heart_rate));
+    nested_int(w, "AverageHeartRateBpm", "Value", *lap.average_heart_rate);
   if (lap.maximum_heart_rate)
-    kids.push_back(
-        to_nested_elem(b, format_int, "MaximumHeartRateBpm", "Value", *lap.maximum_heart_rate));
-  kids.push_back(Tcx::to_elem(b, Intensity::to_string, "Intensity", lap.intensity));
-  push_elem_opt(kids, b, format_int, "Cadence", lap.cadence);
-  kids.push_back(Tcx::to_elem(b, Trigger_method::to_string, "TriggerMethod", lap.trigger_method));
-  for (const Track::t& track : lap.tracks) kids.push_back(Track::to_elem(b, "Track", track));
-  push_elem_opt(kids, b, identity, "Notes", lap.notes);
-  const std::string start = Timestamp::to_string(lap.start_time);
-  const Xml::attribute attrs[] = {{"StartTime", start}};
-  return b.element(name, attrs, kids);
+    nested_int(w, "MaximumHeartRateBpm", "Value", *lap.maximum_heart_rate);
+  w.leaf("Intensity", Intensity::to_string(lap.intensity));
+  if (lap.cadence) leaf_int(w, "Cadence", *lap.cadence);
+  w.leaf("TriggerMethod", Trigger_method::to_string(lap.trigger_method));
+  for (const Track::t& track : lap.tracks) Track::write(w, "Track", track);
+  if (lap.notes) w.leaf("Notes", *lap.notes);
+  w.close();
+}
+
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+
+Xml::node to_elem(Xml::builder& b, std::string_view name, const t& lap) {
+  Xml::element_writer w(b);
+  write(w, name, lap);
+  return w.result();
 }
 
 void PrintTo(const t& lap, std::ostream* os) {

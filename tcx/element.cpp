@@ -48,18 +48,24 @@ std::optional<std::string_view> attrib(Xml::node n, std::string_view name) {
   return std::nullopt;
 }
 
-std::string format_float(double x) {
+number_text float_text(double x) noexcept {
   // Fixed notation with a precision is printf's "%f" in the C locale,
-  // correctly rounded; a double has at most 309 integer digits.
-  char buf[320];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6);
-  return std::string(buf, r.ptr);
+  // correctly rounded.
+  number_text t;
+  const auto r = std::to_chars(t.data, t.data + sizeof t.data, x, std::chars_format::fixed, 6);
+  t.size = static_cast<std::size_t>(r.ptr - t.data);
+  return t;
 }
 
-std::string format_int(std::int64_t x) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, r.ptr);
+number_text int_text(std::int64_t x) noexcept {
+  number_text t;
+  const auto r = std::to_chars(t.data, t.data + sizeof t.data, x);
+  t.size = static_cast<std::size_t>(r.ptr - t.data);
+  return t;
 }
+
+std::string format_float(double x) { return std::string(float_text(x).view()); }
+
+std::string format_int(std::int64_t x) { return std::string(int_text(x).view()); }
 
 }  // namespace Tcx

@@ -2,6 +2,7 @@
 // How every TCX record reader and writer touches the XML tree: child elements
 // by exact name (first match, document order), attributes by name without
 // regard to case, value elements holding one text node.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,37 @@ inline std::string_view identity(std::string_view s) noexcept { return s; }
 // Texts of numbers as the output writes them: "%f" and "%d".
 std::string format_float(double x);
 std::string format_int(std::int64_t x);
+
+// The same texts in a buffer of their own, for writers that copy them on; a
+// double has at most 309 integer digits.
+struct number_text {
+  char data[320];
+  std::size_t size;
+  std::string_view view() const noexcept { return {data, size}; }
+};
+number_text float_text(double x) noexcept;
+number_text int_text(std::int64_t x) noexcept;
+
+// The record writers are templates over a writer W, Xml::element_writer to
+// build the tree or Xml::text_writer to print it (see xml/xml.hpp), so that a
+// record's children are listed once. These write value elements.
+template <class W>
+void leaf_float(W& w, std::string_view name, double x) {
+  const number_text text = float_text(x);
+  w.leaf(name, text.view());
+}
+template <class W>
+void leaf_int(W& w, std::string_view name, std::int64_t x) {
+  const number_text text = int_text(x);
+  w.leaf(name, text.view());
+}
+// Element `outer` holding the value element `inner`.
+template <class W>
+void nested_int(W& w, std::string_view outer, std::string_view inner, std::int64_t x) {
+  w.open(outer);
+  leaf_int(w, inner, x);
+  w.close();
+}
 
 // Element `name` without attributes holding one text node, f(x); an empty
 // text still makes one (empty) text child.

@@ -13,10 +13,21 @@ t of_elem(Xml::node e) {
   return t{latitude, longitude};
 }
 
+template <class W>
+void write(W& w, std::string_view name, const t& p) {
+  w.open(name);
+  leaf_float(w, "LatitudeDegrees", p.latitude);
+  leaf_float(w, "LongitudeDegrees", p.longitude);
+  w.close();
+}
+
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& p) {
-  const Xml::node lat = Tcx::to_elem(b, format_float, "LatitudeDegrees", p.latitude);
-  const Xml::node lon = Tcx::to_elem(b, format_float, "LongitudeDegrees", p.longitude);
-  return b.element(name, {lat, lon});
+  Xml::element_writer w(b);
+  write(w, name, p);
+  return w.result();
 }
 
 std::ostream& operator<<(std::ostream& os, const t& p) {

@@ -19,6 +19,10 @@ t of_elem(Xml::node e);
 // Element `name` holding "LatitudeDegrees" then "LongitudeDegrees" in "%f".
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& p);
 
+// The writer behind to_elem: W is Xml::element_writer or Xml::text_writer.
+template <class W>
+void write(W& w, std::string_view name, const t& x);
+
 std::ostream& operator<<(std::ostream& os, const t& p);
 
 }  // namespace Tcx::Position

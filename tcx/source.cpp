@@ -26,8 +26,6 @@ int required_int(Xml::node e, std::string_view name) {
   return Numbers::int_of_string(require(child_pcdata(e, name)));
 }
 
-std::string int_text(int x) { return format_int(x); }
-
 template <class T>
 std::ostream& print_opt(std::ostream& os, const std::optional<T>& v) {
   if (v) return os << *v;
@@ -45,13 +43,21 @@ t of_elem(Xml::node e) {
   v.build_minor = map_opt(child_pcdata(e, "BuildMinor"), Numbers::int_of_string);
   return v;
 }
+template <class W>
+void write(W& w, std::string_view name, const t& v) {
+  w.open(name);
+  leaf_int(w, "VersionMajor", v.version_major);
+  leaf_int(w, "VersionMinor", v.version_minor);
+  if (v.build_major) leaf_int(w, "BuildMajor", *v.build_major);
+  if (v.build_minor) leaf_int(w, "BuildMinor", *v.build_minor);
+  w.close();
+}
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& v) {
-  std::vector<Xml::node> kids;
-  kids.push_back(Tcx::to_elem(b, int_text, "VersionMajor", v.version_major));
-  kids.push_back(Tcx::to_elem(b, int_text, "VersionMinor", v.version_minor));
-  push_elem_opt(kids, b, int_text, "BuildMajor", v.build_major);
-  push_elem_opt(kids, b, int_text, "BuildMinor", v.build_minor);
-  return b.element(name, kids);
+  Xml::element_writer w(b);
+  write(w, name, v);
+  return w.result();
 }
 std::ostream& operator<<(std::ostream& os, const t& v) {
   os << "{version " << v.version_major << '.' << v.version_minor << ", build ";
@@ -69,15 +75,22 @@ t of_elem(Xml::node e) {
   d.version = Version::of_elem(require(child_elem(e, "Version")));
   return d;
 }
-Xml::node to_elem(Xml::builder& b, std::string_view name, const t& d) {
-  const Xml::node kids[] = {
-      Tcx::to_elem(b, identity, "Name", d.name),
-      Tcx::to_elem(b, format_int, "UnitId", d.unit_id),
-      Tcx::to_elem(b, int_text, "ProductID", d.product_id),
-      Version::to_elem(b, "Version", d.version),
-  };
+template <class W>
+void write(W& w, std::string_view name, const t& d) {
   const Xml::attribute attrs[] = {{"xsi:type", "Device_t"}};
-  return b.element(name, attrs, kids);
+  w.open(name, attrs);
+  w.leaf("Name", d.name);
+  leaf_int(w, "UnitId", d.unit_id);
+  leaf_int(w, "ProductID", d.product_id);
+  Version::write(w, "Version", d.version);
+  w.close();
+}
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+Xml::node to_elem(Xml::builder& b, std::string_view name, const t& d) {
+  Xml::element_writer w(b);
+  write(w, name, d);
+  return w.result();
 }
 std::ostream& operator<<(std::ostream& os, const t& d) {
   return os << "Device{" << Errors::quoted(d.name) << ", unit " << d.unit_id << ", product "
@@ -94,13 +107,21 @@ t of_elem(Xml::node e) {
   x.builder = opt_text(e, "Builder");
   return x;
 }
+template <class W>
+void write(W& w, std::string_view name, const t& x) {
+  w.open(name);
+  Version::write(w, "Version", x.version);
+  if (x.build_type) w.leaf("Type", Build_type::to_string(*x.build_type));
+  if (x.time) w.leaf("Time", *x.time);
+  if (x.builder) w.leaf("Builder", *x.builder);
+  w.close();
+}
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& x) {
-  std::vector<Xml::node> kids;
-  kids.push_back(Version::to_elem(b, "Version", x.version));
-  push_elem_opt(kids, b, Build_type::to_string, "Type", x.build_type);
-  push_elem_opt(kids, b, identity, "Time", x.time);
-  push_elem_opt(kids, b, identity, "Builder", x.builder);
-  return b.element(name, kids);
+  Xml::element_writer w(b);
+  write(w, name, x);
+  return w.result();
 }
 std::ostream& operator<<(std::ostream& os, const t& x) {
   os << "Build{" << x.version << ", ";
@@ -135,16 +156,23 @@ t of_elem(Xml::node e) {
   a.part_number = Part_number::of_string(require(child_pcdata(e, "PartNumber")));
   return a;
 }
-Xml::node to_elem(Xml::builder& b, std::string_view name, const t& a) {
+template <class W>
+void write(W& w, std::string_view name, const t& a) {
   const std::string part = Part_number::to_string(a.part_number);
-  const Xml::node kids[] = {
-      Tcx::to_elem(b, identity, "Name", a.name),
-      Build::to_elem(b, "Build", a.build),
-      Tcx::to_elem(b, identity, "LangID", a.lang_id),
-      Tcx::to_elem(b, identity, "PartNumber", part),
-  };
   const Xml::attribute attrs[] = {{"xsi:type", "Application_t"}};
-  return b.element(name, attrs, kids);
+  w.open(name, attrs);
+  w.leaf("Name", a.name);
+  Build::write(w, "Build", a.build);
+  w.leaf("LangID", a.lang_id);
+  w.leaf("PartNumber", part);
+  w.close();
+}
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+Xml::node to_elem(Xml::builder& b, std::string_view name, const t& a) {
+  Xml::element_writer w(b);
+  write(w, name, a);
+  return w.result();
 }
 std::ostream& operator<<(std::ostream& os, const t& a) {
   return os << "Application{" << Errors::quoted(a.name) << ", " << a.build << ", "
@@ -169,15 +197,23 @@ t of_elem(Xml::node e) {
   }
   throw Errors::failure("Tcx.Source.of_elem");
 }
-Xml::node to_elem(Xml::builder& b, std::string_view name, const t& s) {
-  return std::visit(
+template <class W>
+void write(W& w, std::string_view name, const t& s) {
+  std::visit(
       [&](const auto& x) {
         if constexpr (std::is_same_v<std::decay_t<decltype(x)>, Device::t>)
-          return Device::to_elem(b, name, x);
+          Device::write(w, name, x);
         else
-          return Application::to_elem(b, name, x);
+          Application::write(w, name, x);
       },
       s);
+}
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+Xml::node to_elem(Xml::builder& b, std::string_view name, const t& s) {
+  Xml::element_writer w(b);
+  write(w, name, s);
+  return w.result();
 }
 }  // namespace Source
 

@@ -6,6 +6,8 @@
 // of each exact name; other children and attributes ignored; the first
 // failure ends the read). Writers build an element under the caller's name
 // with the children in field order; an absent optional field writes nothing.
+// Each to_elem is its `write` (a template over Xml::element_writer and
+// Xml::text_writer) run into the tree.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -28,6 +30,8 @@ struct t {
 };
 t of_elem(Xml::node e);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& v);
+template <class W>
+void write(W& w, std::string_view name, const t& v);
 std::ostream& operator<<(std::ostream& os, const t& v);
 }  // namespace Version
 
@@ -42,6 +46,8 @@ struct t {
 t of_elem(Xml::node e);
 // Carries "xsi:type" "Device_t".
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& d);
+template <class W>
+void write(W& w, std::string_view name, const t& d);
 std::ostream& operator<<(std::ostream& os, const t& d);
 }  // namespace Device
 
@@ -55,6 +61,8 @@ struct t {
 };
 t of_elem(Xml::node e);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& x);
+template <class W>
+void write(W& w, std::string_view name, const t& x);
 std::ostream& operator<<(std::ostream& os, const t& x);
 }  // namespace Build
 
@@ -86,6 +94,8 @@ struct t {
 t of_elem(Xml::node e);
 // Carries "xsi:type" "Application_t".
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& a);
+template <class W>
+void write(W& w, std::string_view name, const t& a);
 std::ostream& operator<<(std::ostream& os, const t& a);
 }  // namespace Application
 
@@ -96,6 +106,8 @@ using t = std::variant<Device::t, Application::t>;
 // read fails with Errors::failure("Tcx.Source.of_elem").
 t of_elem(Xml::node e);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& s);
+template <class W>
+void write(W& w, std::string_view name, const t& s);
 }  // namespace Source
 
 }  // namespace Tcx

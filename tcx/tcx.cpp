@@ -40,14 +40,25 @@ t of_xml(Xml::node root) {
   return t{std::move(activities), std::move(author)};
 }
 
-Xml::node to_xml(Xml::builder& b, const t& doc) {
-  std::vector<Xml::node> list;
-  list.reserve(doc.activities.size());
-  for (const Activity::t& a : doc.activities) list.push_back(Activity::to_elem(b, "Activity", a));
-  std::vector<Xml::node> kids{b.element("Activities", list)};
-  if (doc.author) kids.push_back(Source::to_elem(b, "Author", *doc.author));
+namespace {
+
+template <class W>
+void write(W& w, const t& doc) {
   const Xml::attribute attrs[] = {{"xmlns", tcx_namespace}, {"xmlns:xsi", xsi_namespace}};
-  return b.element("TrainingCenterDatabase", attrs, kids);
+  w.open("TrainingCenterDatabase", attrs);
+  w.open("Activities");
+  for (const Activity::t& a : doc.activities) Activity::write(w, "Activity", a);
+  w.close();
+  if (doc.author) Source::write(w, "Author", *doc.author);
+  w.close();
+}
+
+}  // namespace
+
+Xml::node to_xml(Xml::builder& b, const t& doc) {
+  Xml::element_writer w(b);
+  write(w, doc);
+  return w.result();
 }
 
 t of_string(std::string_view text) {
@@ -59,10 +70,8 @@ std::string to_string(const t& doc) {
   std::string out;
   out.reserve(text_estimate(doc));
   out += declaration;
-  {
-    Xml::builder b;
-    Xml::append_fmt(out, to_xml(b, doc));
-  }
+  Xml::text_writer w(out);
+  write(w, doc);
   out += '\n';
   return out;
 }

@@ -61,12 +61,41 @@ void put_digits(char* out, int v, int width) {
 bool fits(int v, int width) { return v >= 0 && v < (width == 4 ? 10000 : 100); }
 
 // "a-b-c" or "a:b:c" with fixed widths, without printf for the usual fields.
-std::string join3(int a, int wa, char sep, int b, int c) {
-  std::string out(static_cast<std::size_t>(wa) + 6, sep);
-  put_digits(out.data(), a, wa);
-  put_digits(out.data() + wa + 1, b, 2);
-  put_digits(out.data() + wa + 4, c, 2);
-  return out;
+std::size_t join3(char* out, int a, int wa, char sep, int b, int c) {
+  put_digits(out, a, wa);
+  out[wa] = sep;
+  put_digits(out + wa + 1, b, 2);
+  out[wa + 3] = sep;
+  put_digits(out + wa + 4, c, 2);
+  return static_cast<std::size_t>(wa) + 6;
+}
+
+// Each writer below puts its text at `out`, which has room for 48 bytes.
+constexpr std::size_t room = 48;
+
+std::size_t put_date(char* out, const Date::t& d) {
+  if (fits(d.year, 4) && fits(d.month, 2) && fits(d.day, 2))
+    return join3(out, d.year, 4, '-', d.month, d.day);
+  return static_cast<std::size_t>(
+      std::snprintf(out, room, "%04d-%02d-%02d", d.year, d.month, d.day));
+}
+
+std::size_t put_time(char* out, const Time_of_day::t& x) {
+  if (fits(x.hour, 2) && fits(x.minute, 2) && fits(x.second, 2))
+    return join3(out, x.hour, 2, ':', x.minute, x.second);
+  return static_cast<std::size_t>(
+      std::snprintf(out, room, "%02d:%02d:%02d", x.hour, x.minute, x.second));
+}
+
+std::size_t put_zone(char* out, const Time_zone::t& z) {
+  if (z.hours == 0 && z.minutes == 0) {
+    out[0] = 'Z';
+    return 1;
+  }
+  const int n = z.hours == 0 && z.minutes < 0
+                    ? std::snprintf(out, room, "-00:%02ld", -static_cast<long>(z.minutes))
+                    : std::snprintf(out, room, "%+03d:%02d", z.hours, z.minutes);
+  return static_cast<std::size_t>(n);
 }
 
 constexpr std::int64_t min32 = -2147483648LL;
@@ -86,11 +115,8 @@ t of_string(std::string_view s) {
   return d;
 }
 std::string to_string(const t& d) {
-  if (fits(d.year, 4) && fits(d.month, 2) && fits(d.day, 2))
-    return join3(d.year, 4, '-', d.month, d.day);
-  char buf[48];
-  const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return std::string(buf, static_cast<std::size_t>(n));
+  char buf[room];
+  return std::string(buf, put_date(buf, d));
 }
 std::ostream& operator<<(std::ostream& os, const t& d) { return os << to_string(d); }
 }  // namespace Date
@@ -107,11 +133,8 @@ t of_string(std::string_view s) {
   return x;
 }
 std::string to_string(const t& x) {
-  if (fits(x.hour, 2) && fits(x.minute, 2) && fits(x.second, 2))
-    return join3(x.hour, 2, ':', x.minute, x.second);
-  char buf[48];
-  const int n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", x.hour, x.minute, x.second);
-  return std::string(buf, static_cast<std::size_t>(n));
+  char buf[room];
+  return std::string(buf, put_time(buf, x));
 }
 std::ostream& operator<<(std::ostream& os, const t& x) { return os << to_string(x); }
 }  // namespace Time_of_day
@@ -137,12 +160,8 @@ t of_string(std::string_view s) {
   return z;
 }
 std::string to_string(const t& z) {
-  if (z.hours == 0 && z.minutes == 0) return "Z";
-  char buf[48];
-  const int n = z.hours == 0 && z.minutes < 0
-                    ? std::snprintf(buf, sizeof buf, "-00:%02ld", -static_cast<long>(z.minutes))
-                    : std::snprintf(buf, sizeof buf, "%+03d:%02d", z.hours, z.minutes);
-  return std::string(buf, static_cast<std::size_t>(n));
+  char buf[room];
+  return std::string(buf, put_zone(buf, z));
 }
 double to_seconds(const t& z) {
   const double sign = z.hours < 0 ? -1.0 : 1.0;
@@ -170,13 +189,18 @@ t of_string(std::string_view s) {
   return ts;
 }
 
-std::string to_string(const t& ts) {
-  std::string out = Date::to_string(ts.date);
-  out += 'T';
-  out += Time_of_day::to_string(ts.time);
-  if (ts.zone) out += Time_zone::to_string(*ts.zone);
+text to_text(const t& ts) {
+  static_assert(sizeof(text::data) >= 3 * room + 1);
+  text out;
+  std::size_t n = put_date(out.data, ts.date);
+  out.data[n++] = 'T';
+  n += put_time(out.data + n, ts.time);
+  if (ts.zone) n += put_zone(out.data + n, *ts.zone);
+  out.size = n;
   return out;
 }
+
+std::string to_string(const t& ts) { return std::string(to_text(ts).view()); }
 
 std::ostream& operator<<(std::ostream& os, const t& ts) { return os << to_string(ts); }
 

@@ -2,6 +2,7 @@
 // TCX time values: a calendar date, a whole-second time of day and an
 // optional offset from UTC, read by fixed scan formats (no fraction of a
 // second, no trimming) and converted to and from Unix time.
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -74,6 +75,13 @@ inline constexpr t epoch{Date::epoch, Time_of_day::midnight, Time_zone::utc};
 t of_string(std::string_view s);
 // Date "T" time, then the zone when present.
 std::string to_string(const t& ts);
+// The same text in a buffer of its own, for writers that copy it straight on.
+struct text {
+  char data[160];
+  std::size_t size;
+  std::string_view view() const noexcept { return {data, size}; }
+};
+text to_text(const t& ts);
 std::ostream& operator<<(std::ostream& os, const t& ts);
 
 // Seconds since 1970-01-01T00:00:00 UTC. Out-of-range fields carry over

@@ -16,12 +16,20 @@ t of_elem(Xml::node e) {
   return t{List_ext::Non_empty::of_list(std::move(points))};
 }
 
+template <class W>
+void write(W& w, std::string_view name, const t& track) {
+  w.open(name);
+  for (const Track_point::t& p : track.points) Track_point::write(w, "Trackpoint", p);
+  w.close();
+}
+
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& track) {
-  std::vector<Xml::node> kids;
-  kids.reserve(track.points.size());
-  for (const Track_point::t& p : track.points)
-    kids.push_back(Track_point::to_elem(b, "Trackpoint", p));
-  return b.element(name, kids);
+  Xml::element_writer w(b);
+  write(w, name, track);
+  return w.result();
 }
 
 void PrintTo(const t& track, std::ostream* os) {

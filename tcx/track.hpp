@@ -17,6 +17,10 @@ struct t {
 t of_elem(Xml::node e);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& track);
 
+// The writer behind to_elem: W is Xml::element_writer or Xml::text_writer.
+template <class W>
+void write(W& w, std::string_view name, const t& x);
+
 void PrintTo(const t& track, std::ostream* os);
 
 }  // namespace Tcx::Track

@@ -64,20 +64,26 @@ t of_elem(Xml::node e) {
   return t{when, position, altitude, distance, heart_rate, cadence, sensor_state};
 }
 
+template <class W>
+void write(W& w, std::string_view name, const t& p) {
+  w.open(name);
+  w.leaf("Time", Timestamp::to_text(p.time).view());
+  if (p.position) Position::write(w, "Position", *p.position);
+  if (p.altitude) leaf_float(w, "AltitudeMeters", *p.altitude);
+  if (p.distance) leaf_float(w, "DistanceMeters", *p.distance);
+  if (p.heart_rate) nested_int(w, "HeartRateBpm", "Value", *p.heart_rate);
+  if (p.cadence) leaf_int(w, "Cadence", *p.cadence);
+  if (p.sensor_state) w.leaf("SensorState", Sensor_state::to_string(*p.sensor_state));
+  w.close();
+}
+
+template void write(Xml::element_writer&, std::string_view, const t&);
+template void write(Xml::text_writer&, std::string_view, const t&);
+
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& p) {
-  const Xml::node time = Tcx::to_elem(b, Timestamp::to_string, "Time", p.time);
-  // At most seven children; kept on the stack.
-  std::array<Xml::node, 7> kids{time, time, time, time, time, time, time};
-  std::size_t n = 1;
-  if (p.position) kids[n++] = Position::to_elem(b, "Position", *p.position);
-  if (p.altitude) kids[n++] = Tcx::to_elem(b, format_float, "AltitudeMeters", *p.altitude);
-  if (p.distance) kids[n++] = Tcx::to_elem(b, format_float, "DistanceMeters", *p.distance);
-  if (p.heart_rate)
-    kids[n++] = to_nested_elem(b, format_int, "HeartRateBpm", "Value", *p.heart_rate);
-  if (p.cadence) kids[n++] = Tcx::to_elem(b, format_int, "Cadence", *p.cadence);
-  if (p.sensor_state)
-    kids[n++] = Tcx::to_elem(b, Sensor_state::to_string, "SensorState", *p.sensor_state);
-  return b.element(name, std::span<const Xml::node>(kids.data(), n));
+  Xml::element_writer w(b);
+  write(w, name, p);
+  return w.result();
 }
 
 void PrintTo(const t& p, std::ostream* os) {

@@ -30,6 +30,10 @@ inline const t empty{Timestamp::epoch, {}, {}, {}, {}, {}, {}};
 t of_elem(Xml::node e);
 Xml::node to_elem(Xml::builder& b, std::string_view name, const t& p);
 
+// The writer behind to_elem: W is Xml::element_writer or Xml::text_writer.
+template <class W>
+void write(W& w, std::string_view name, const t& x);
+
 void PrintTo(const t& p, std::ostream* os);
 
 }  // namespace Tcx::Track_point

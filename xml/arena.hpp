@@ -11,33 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "xml/records.hpp"
 #include "xml/xml.hpp"
 
 namespace Xml::detail {
-
-// A text node: 16 bytes, 24 with its slot in the parent's child array.
-// `text` is a text node's text or an element's name.
-struct rec {
-  const char* text;
-  std::uint32_t text_len;
-  std::uint32_t is_text;
-
-  std::string_view str() const noexcept { return {text, text_len}; }
-};
-
-// An element: 40 bytes, 48 with its slot.
-struct element_rec : rec {
-  const node* kids;
-  const attribute* attrs;
-  std::uint32_t n_kids;
-  std::uint32_t n_attrs;
-};
-static_assert(sizeof(rec) == 16 && sizeof(element_rec) == 40);
-
-// The element fields of a record known not to be text.
-inline const element_rec& as_element(const rec* r) noexcept {
-  return *static_cast<const element_rec*>(r);
-}
 
 // Bump allocation in blocks. Records are trivially destructible, so freeing a
 // tree is freeing its blocks, whatever its depth.

@@ -91,6 +91,13 @@ void put_value(Sink& s, std::string_view v) {
   s.put(v.substr(run));
 }
 
+// Appends to a string, for the text writer.
+struct appender {
+  std::string& out;
+  void put(char c) { out.push_back(c); }
+  void put(std::string_view s) { out.append(s); }
+};
+
 struct frame {
   const detail::element_rec* r;
   std::uint32_t next;
@@ -165,6 +172,64 @@ std::string to_string_fmt(node root) {
   std::string out;
   append_fmt(out, root);
   return out;
+}
+
+// The text writer prints what print() prints of the tree the same calls
+// build: an element's start tag is finished by its first child (">" and a
+// line feed) or by its close ("/>"); every element but the outermost ends
+// its line.
+void text_writer::end_start_tag() {
+  if (start_tag_open_) {
+    out_.append(">\n");
+    start_tag_open_ = false;
+  }
+}
+
+void text_writer::open(std::string_view name, std::span<const attribute> attributes) {
+  end_start_tag();
+  appender s{out_};
+  out_.append(2 * open_.size(), ' ');
+  s.put('<');
+  s.put(name);
+  for (const attribute& a : attributes) {
+    s.put(' ');
+    s.put(a.name);
+    s.put("=\"");
+    put_value(s, a.value);
+    s.put('"');
+  }
+  open_.push_back(name);
+  start_tag_open_ = true;
+}
+
+void text_writer::leaf(std::string_view name, std::string_view text) {
+  end_start_tag();
+  appender s{out_};
+  out_.append(2 * open_.size(), ' ');
+  s.put('<');
+  s.put(name);
+  s.put('>');
+  put_text(s, text);
+  s.put("</");
+  s.put(name);
+  s.put('>');
+  if (!open_.empty()) s.put('\n');
+}
+
+void text_writer::close() {
+  if (open_.empty()) throw Errors::invalid_argument("Xml.text_writer.close");
+  const std::string_view name = open_.back();
+  open_.pop_back();
+  if (start_tag_open_) {
+    out_.append("/>");
+    start_tag_open_ = false;
+  } else {
+    out_.append(2 * open_.size(), ' ');
+    out_.append("</");
+    out_.append(name);
+    out_.push_back('>');
+  }
+  if (!open_.empty()) out_.push_back('\n');
 }
 
 void PrintTo(const node& n, std::ostream* os) { *os << to_string_fmt(n); }

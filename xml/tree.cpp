@@ -121,32 +121,10 @@ std::string_view arena::copy_name(std::string_view name) {
   return stored;
 }
 
+void throw_not_element() { throw Not_element(); }
+void throw_not_pcdata() { throw Not_pcdata(); }
+
 }  // namespace detail
-
-bool node::is_element() const noexcept { return !r_->is_text; }
-bool node::is_pcdata() const noexcept { return r_->is_text != 0; }
-
-std::string_view node::tag() const {
-  if (r_->is_text) throw Not_element();
-  return r_->str();
-}
-
-std::span<const node> node::children() const {
-  if (r_->is_text) throw Not_element();
-  const detail::element_rec& e = detail::as_element(r_);
-  return {e.kids, e.n_kids};
-}
-
-std::span<const attribute> node::attributes() const {
-  if (r_->is_text) throw Not_element();
-  const detail::element_rec& e = detail::as_element(r_);
-  return {e.attrs, e.n_attrs};
-}
-
-std::string_view node::pcdata() const {
-  if (!r_->is_text) throw Not_pcdata();
-  return r_->str();
-}
 
 namespace {
 
@@ -206,6 +184,41 @@ node builder::adopt(const tree& t) {
 }
 
 tree builder::finish(node root) && { return tree(std::move(arena_), root); }
+
+void element_writer::open(std::string_view name, std::span<const attribute> attributes) {
+  detail::arena& a = *b_.arena_;
+  detail::checked_length(name.size());
+  detail::checked_length(attributes.size());
+  attribute* copies = nullptr;
+  if (!attributes.empty()) {
+    copies = static_cast<attribute*>(a.allocate(attributes.size() * sizeof(attribute)));
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+      new (copies + i) attribute{a.copy_name(attributes[i].name), a.copy(attributes[i].value)};
+  }
+  open_.push_back({a.copy_name(name), {copies, attributes.size()}, kids_.size()});
+}
+
+void element_writer::leaf(std::string_view name, std::string_view text) {
+  detail::arena& a = *b_.arena_;
+  const node kid = detail::arena::handle(a.make_text(text));
+  kids_.push_back(detail::arena::handle(a.make_element(name, {}, {&kid, 1})));
+}
+
+void element_writer::close() {
+  if (open_.empty()) throw Errors::invalid_argument("Xml.element_writer.close");
+  detail::arena& a = *b_.arena_;
+  const frame f = open_.back();
+  open_.pop_back();
+  const std::span<const node> kids = std::span<const node>(kids_).subspan(f.first_kid);
+  const detail::rec* r = a.put_element(f.name, f.attributes, a.put_nodes(kids), kids.size());
+  kids_.erase(kids_.begin() + static_cast<std::ptrdiff_t>(f.first_kid), kids_.end());
+  kids_.push_back(detail::arena::handle(r));
+}
+
+node element_writer::result() const {
+  if (!open_.empty() || kids_.empty()) throw Errors::invalid_argument("Xml.element_writer.result");
+  return kids_.back();
+}
 
 // Failures.
 

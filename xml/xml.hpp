@@ -17,13 +17,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/errors.hpp"
+#include "xml/records.hpp"
 
 namespace Xml {
 
 namespace detail {
-struct rec;
 class arena;
 }  // namespace detail
 
@@ -35,17 +36,31 @@ struct attribute {
 
 class node {
  public:
-  bool is_element() const noexcept;
-  bool is_pcdata() const noexcept;
+  bool is_element() const noexcept { return !r_->is_text; }
+  bool is_pcdata() const noexcept { return r_->is_text != 0; }
 
   // An element's name; Not_element for a text node.
-  std::string_view tag() const;
+  std::string_view tag() const {
+    if (r_->is_text) detail::throw_not_element();
+    return r_->str();
+  }
   // An element's children in document order; Not_element for a text node.
-  std::span<const node> children() const;
+  std::span<const node> children() const {
+    if (r_->is_text) detail::throw_not_element();
+    const detail::element_rec& e = detail::as_element(r_);
+    return {e.kids, e.n_kids};
+  }
   // An element's attributes in document order; Not_element for a text node.
-  std::span<const attribute> attributes() const;
+  std::span<const attribute> attributes() const {
+    if (r_->is_text) detail::throw_not_element();
+    const detail::element_rec& e = detail::as_element(r_);
+    return {e.attrs, e.n_attrs};
+  }
   // A text node's text; Not_pcdata for an element.
-  std::string_view pcdata() const;
+  std::string_view pcdata() const {
+    if (!r_->is_text) detail::throw_not_pcdata();
+    return r_->str();
+  }
   // The value of the first attribute whose name equals `name` without regard
   // to ASCII case; No_attribute when there is none, Not_element for text.
   std::string_view attrib(std::string_view name) const;
@@ -103,7 +118,51 @@ class builder {
   tree finish(node root) &&;
 
  private:
+  friend class element_writer;
   std::shared_ptr<detail::arena> arena_;
+};
+
+// Two writers that take an element in document order: open(name, attributes),
+// its content (leaf and nested open/close calls), close(). A leaf is an
+// element without attributes holding one text node.
+//
+// element_writer builds the tree in a builder; text_writer appends what
+// to_string_fmt prints of that tree, without building it. A record written
+// once against either gives the same text.
+class element_writer {
+ public:
+  explicit element_writer(builder& b) noexcept : b_(b) {}
+  void open(std::string_view name, std::span<const attribute> attributes = {});
+  void leaf(std::string_view name, std::string_view text);
+  void close();
+  // The outermost element written last; Errors::invalid_argument while an
+  // element is open or before any was written.
+  node result() const;
+
+ private:
+  struct frame {
+    std::string_view name;
+    std::span<const attribute> attributes;
+    std::size_t first_kid;
+  };
+  builder& b_;
+  std::vector<frame> open_;
+  std::vector<node> kids_;
+};
+
+// `name` of open must stay valid until its close.
+class text_writer {
+ public:
+  explicit text_writer(std::string& out) noexcept : out_(out) {}
+  void open(std::string_view name, std::span<const attribute> attributes = {});
+  void leaf(std::string_view name, std::string_view text);
+  void close();
+
+ private:
+  void end_start_tag();
+  std::string& out_;
+  std::vector<std::string_view> open_;
+  bool start_tag_open_ = false;  // the innermost start tag still lacks its ">"
 };
 
 // Reads a whole document. File_not_found when the file cannot be read,

@@ -329,6 +329,39 @@ TEST(Document, EachValueElementLeftOut) {
   EXPECT_LT(reads, lines);
 }
 
+// to_string streams the text without building the tree: it must print what
+// the printer prints of to_xml's tree, byte for byte.
+std::string printed_tree(const Tcx::t& doc) {
+  Xml::builder b;
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Xml::to_string_fmt(Tcx::to_xml(b, doc)) +
+         "\n";
+}
+
+TEST(Document, StreamedTextIsThePrintedTree) {
+  const Tcx::t docs[] = {small_document(), Tcx::t{}, Tcx::t{{}, application()}, rich_document()};
+  for (const Tcx::t& doc : docs) EXPECT_EQ(Tcx::to_string(doc), printed_tree(doc));
+  for (const char* name : {"small.tcx", "empty.tcx", "author_only.tcx"}) {
+    SCOPED_TRACE(name);
+    const Tcx::t doc = Tcx::of_string(golden(name));
+    EXPECT_EQ(Tcx::to_string(doc), printed_tree(doc));
+  }
+  const fs::path folder = fs::path(WENDREL_SHARED_DIR) / "realdata" / "tcx";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no recordings at " << folder;
+  std::size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().string());
+    std::optional<Tcx::t> doc;
+    try {
+      doc = Tcx::parse_file(entry.path().string());
+    } catch (const Errors::error&) {
+      continue;
+    }
+    EXPECT_EQ(Tcx::to_string(*doc), printed_tree(*doc));
+    ++compared;
+  }
+  EXPECT_GT(compared, 0u);
+}
+
 // Recordings from other programs: each reads, and then survives its own
 // output, or fails with one of the program's failures.
 TEST(Document, RealRecordings) {
