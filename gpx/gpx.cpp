@@ -184,6 +184,10 @@ std::optional<std::string> opt_string(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return std::string(text_of(r, *c));
 }
+opt_text opt_boxed(reader& r, const node* c) {
+  if (!c) return std::nullopt;
+  return std::string(text_of(r, *c));
+}
 std::optional<double> opt_float(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return Numbers::float_of_string(text_of(r, *c));
@@ -260,55 +264,128 @@ void read_metadata(reader& r, node e, metadata& out) {
   out.extensions = opt_extensions(r, ix.first[8]);
 }
 
+// The fields of a point that a child element fills, in field order.
+enum wpt_field : std::uint8_t {
+  f_time,
+  f_ele,
+  f_magvar,
+  f_geoidheight,
+  f_name,
+  f_cmt,
+  f_desc,
+  f_src,
+  f_link,
+  f_sym,
+  f_type,
+  f_fix,
+  f_sat,
+  f_vdop,
+  f_hdop,
+  f_pdop,
+  f_ageofdgpsdata,
+  f_dgpsid,
+  f_extensions,
+  f_count  // a name outside the model
+};
+
+// A point child's field by its name: one switch on the length, then a few
+// fixed compares, as each point has several children.
+wpt_field wpt_field_of(std::string_view tag) {
+  const auto is = [&](const char* name) { return tag == name; };
+  switch (tag.size()) {
+    case 3:
+      switch (tag[0]) {
+        case 'e':
+          return is("ele") ? f_ele : f_count;
+        case 'c':
+          return is("cmt") ? f_cmt : f_count;
+        case 's':
+          return is("src") ? f_src : is("sym") ? f_sym : is("sat") ? f_sat : f_count;
+        case 'f':
+          return is("fix") ? f_fix : f_count;
+        default:
+          return f_count;
+      }
+    case 4:
+      switch (tag[0]) {
+        case 't':
+          return is("time") ? f_time : is("type") ? f_type : f_count;
+        case 'n':
+          return is("name") ? f_name : f_count;
+        case 'd':
+          return is("desc") ? f_desc : f_count;
+        case 'l':
+          return is("link") ? f_link : f_count;
+        case 'v':
+          return is("vdop") ? f_vdop : f_count;
+        case 'h':
+          return is("hdop") ? f_hdop : f_count;
+        case 'p':
+          return is("pdop") ? f_pdop : f_count;
+        default:
+          return f_count;
+      }
+    case 6:
+      return is("magvar") ? f_magvar : is("dgpsid") ? f_dgpsid : f_count;
+    case 10:
+      return is("extensions") ? f_extensions : f_count;
+    case 11:
+      return is("geoidheight") ? f_geoidheight : f_count;
+    case 13:
+      return is("ageofdgpsdata") ? f_ageofdgpsdata : f_count;
+    default:
+      return f_count;
+  }
+}
+
+// `name` (lower case letters) without regard to ASCII case.
+bool names_match(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != lower[i]) return false;
+  return true;
+}
+
 void read_wpt(reader& r, node e, wpt& out) {
-  enum : std::size_t {
-    time,
-    ele,
-    magvar,
-    geoidheight,
-    name,
-    cmt,
-    desc,
-    src,
-    link_,
-    sym,
-    type,
-    fix_,
-    sat,
-    vdop,
-    hdop,
-    pdop,
-    ageofdgpsdata,
-    dgpsid,
-    extensions,
-    count
-  };
-  static constexpr std::array<std::string_view, count> names{
-      "time", "ele",  "magvar",        "geoidheight", "name",      "cmt", "desc",
-      "src",  "link", "sym",           "type",        "fix",       "sat", "vdop",
-      "hdop", "pdop", "ageofdgpsdata", "dgpsid",      "extensions"};
-  out.lat = float_attrib(e, "lat");
-  out.lon = float_attrib(e, "lon");
-  const auto ix = index_children(e, names);
-  out.time = opt_time(r, ix.first[time]);
-  out.ele = opt_float(r, ix.first[ele]);
-  out.magvar = opt_float(r, ix.first[magvar]);
-  out.geoidheight = opt_float(r, ix.first[geoidheight]);
-  out.name = opt_string(r, ix.first[name]);
-  out.cmt = opt_string(r, ix.first[cmt]);
-  out.desc = opt_string(r, ix.first[desc]);
-  out.src = opt_string(r, ix.first[src]);
-  read_list(r, e, names[link_], ix.count[link_], out.link, read_link);
-  out.sym = opt_string(r, ix.first[sym]);
-  out.type = opt_string(r, ix.first[type]);
-  out.fix = opt_fix(r, ix.first[fix_]);
-  out.sat = opt_int(r, ix.first[sat]);
-  out.vdop = opt_float(r, ix.first[vdop]);
-  out.hdop = opt_float(r, ix.first[hdop]);
-  out.pdop = opt_float(r, ix.first[pdop]);
-  out.ageofdgpsdata = opt_float(r, ix.first[ageofdgpsdata]);
-  out.dgpsid = opt_int(r, ix.first[dgpsid]);
-  out.extensions = opt_extensions(r, ix.first[extensions]);
+  // lat and lon in one pass over the attributes, the first match of each.
+  const Xml::attribute* lat = nullptr;
+  const Xml::attribute* lon = nullptr;
+  for (const Xml::attribute& a : e.attributes()) {
+    if (!lat && names_match(a.name, "lat"))
+      lat = &a;
+    else if (!lon && names_match(a.name, "lon"))
+      lon = &a;
+  }
+  out.lat = Numbers::float_of_string(lat ? lat->value : e.attrib("lat"));
+  out.lon = Numbers::float_of_string(lon ? lon->value : e.attrib("lon"));
+
+  std::array<const node*, f_count + 1> first{};
+  std::uint32_t links = 0;
+  for (const node& c : e.children()) {
+    if (!c.is_element()) throw Xml::Not_element();
+    const wpt_field f = wpt_field_of(c.tag());
+    if (!first[f]) first[f] = &c;
+    if (f == f_link) ++links;
+  }
+  out.time = opt_time(r, first[f_time]);
+  out.ele = opt_float(r, first[f_ele]);
+  out.magvar = opt_float(r, first[f_magvar]);
+  out.geoidheight = opt_float(r, first[f_geoidheight]);
+  out.name = opt_boxed(r, first[f_name]);
+  out.cmt = opt_boxed(r, first[f_cmt]);
+  out.desc = opt_boxed(r, first[f_desc]);
+  out.src = opt_boxed(r, first[f_src]);
+  read_list(r, e, "link", links, out.link, read_link);
+  out.sym = opt_boxed(r, first[f_sym]);
+  out.type = opt_boxed(r, first[f_type]);
+  out.fix = opt_fix(r, first[f_fix]);
+  out.sat = opt_int(r, first[f_sat]);
+  out.vdop = opt_float(r, first[f_vdop]);
+  out.hdop = opt_float(r, first[f_hdop]);
+  out.pdop = opt_float(r, first[f_pdop]);
+  out.ageofdgpsdata = opt_float(r, first[f_ageofdgpsdata]);
+  out.dgpsid = opt_int(r, first[f_dgpsid]);
+  out.extensions = opt_extensions(r, first[f_extensions]);
 }
 
 // Routes and tracks share their first eight fields; `points` names the list
@@ -428,6 +505,9 @@ struct writer {
   void add(node n) { pool.push_back(n); }
 
   void wrap_opt(std::string_view name, const std::optional<std::string>& s) {
+    if (s) wrap_string(name, *s);
+  }
+  void wrap_opt(std::string_view name, const opt_text& s) {
     if (s) wrap_string(name, *s);
   }
   void wrap_string(std::string_view name, std::string_view s) { add(b.element(name, {b.text(s)})); }
@@ -679,6 +759,18 @@ void print_written(std::ostream* os, Make make) {
 
 }  // namespace
 
+void PrintTo(const opt_text& t, std::ostream* os) {
+  if (t)
+    *os << '"' << *t << '"';
+  else
+    *os << "(nullopt)";
+}
+void PrintTo(const extensions_node& e, std::ostream* os) {
+  if (e)
+    *os << Xml::to_string_fmt(e->root());
+  else
+    *os << "(nullopt)";
+}
 void PrintTo(const date_time& t, std::ostream* os) {
   Iso8601::PrintTo(Iso8601::zoned{t.unix_time, t.zone_offset}, os);
 }

@@ -6,11 +6,15 @@
 // or fix kind, or a text where elements belong, anywhere in the parts it reads,
 // fails the read with no partial document. Elements outside the model (unknown
 // or prefixed names) are skipped unread; "extensions" elements are kept whole.
+#include <concepts>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "xml/xml.hpp"
@@ -61,9 +65,79 @@ struct bounds {
   friend bool operator==(const bounds&, const bounds&) = default;
 };
 
+// An optional value kept out of line: the record holds one pointer and the
+// value is allocated only when present, so a track of points without names
+// or extensions stays small. Reads like std::optional.
+template <class T>
+class boxed {
+ public:
+  using value_type = T;
+
+  boxed() noexcept = default;
+  boxed(std::nullopt_t) noexcept {}
+  template <class U = T>
+  requires(std::convertible_to<U&&, T> && !std::same_as<std::remove_cvref_t<U>, boxed> &&
+           !std::same_as<std::remove_cvref_t<U>, std::nullopt_t>) boxed(U&& v)
+      : p_(std::make_unique<T>(std::forward<U>(v))) {}
+  boxed(const boxed& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  boxed(boxed&&) noexcept = default;
+  boxed& operator=(const boxed& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  boxed& operator=(boxed&&) noexcept = default;
+  boxed& operator=(std::nullopt_t) noexcept {
+    p_.reset();
+    return *this;
+  }
+  ~boxed() = default;
+
+  bool has_value() const noexcept { return p_ != nullptr; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  const T& operator*() const noexcept { return *p_; }
+  T& operator*() noexcept { return *p_; }
+  const T* operator->() const noexcept { return p_.get(); }
+  T* operator->() noexcept { return p_.get(); }
+  const T& value() const {
+    if (!p_) throw std::bad_optional_access();
+    return *p_;
+  }
+  template <class U>
+  T value_or(U&& other) const {
+    return p_ ? *p_ : static_cast<T>(std::forward<U>(other));
+  }
+  template <class... A>
+  T& emplace(A&&... a) {
+    p_ = std::make_unique<T>(std::forward<A>(a)...);
+    return *p_;
+  }
+  void reset() noexcept { p_.reset(); }
+
+  friend bool operator==(const boxed& a, const boxed& b) {
+    return a.p_ ? b.p_ && *a.p_ == *b.p_ : !b.p_;
+  }
+  friend bool operator==(const boxed& a, std::nullopt_t) noexcept { return !a.p_; }
+  // Against a plain value, as std::optional compares: equal when present and
+  // equal.
+  template <class U>
+  requires(!std::same_as<U, boxed> && !std::same_as<U, std::nullopt_t> &&
+           requires(const T& t, const U& u) {
+             { t == u } -> std::convertible_to<bool>;
+           }) friend bool
+  operator==(const boxed& a, const U& b) {
+    return a.p_ && *a.p_ == b;
+  }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+// A text field most points lack.
+using opt_text = boxed<std::string>;
+
 // An "extensions" element kept whole (its name, attributes and children), with
 // the arena it lives in.
-using extensions_node = std::optional<Xml::tree>;
+using extensions_node = boxed<Xml::tree>;
 
 struct metadata {
   std::optional<std::string> name{};
@@ -87,13 +161,13 @@ struct wpt {
   std::optional<double> ele{};          // metres
   std::optional<double> magvar{};       // degrees
   std::optional<double> geoidheight{};  // metres
-  std::optional<std::string> name{};
-  std::optional<std::string> cmt{};
-  std::optional<std::string> desc{};
-  std::optional<std::string> src{};
+  opt_text name{};
+  opt_text cmt{};
+  opt_text desc{};
+  opt_text src{};
   std::vector<Gpx::link> link{};
-  std::optional<std::string> sym{};
-  std::optional<std::string> type{};
+  opt_text sym{};
+  opt_text type{};
   std::optional<Gpx::fix> fix{};
   std::optional<int> sat{};
   std::optional<double> vdop{};
@@ -212,6 +286,8 @@ std::string string_of_date_time(const Gpx::date_time& t);
 // The "gpx" tree of a document.
 Xml::tree to_xml(const gpx& doc);
 
+void PrintTo(const opt_text& t, std::ostream* os);
+void PrintTo(const extensions_node& e, std::ostream* os);
 void PrintTo(const date_time& t, std::ostream* os);
 void PrintTo(fix f, std::ostream* os);
 void PrintTo(const link& l, std::ostream* os);

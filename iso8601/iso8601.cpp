@@ -112,10 +112,20 @@ double lex_fraction(const scanner& s, std::size_t i, std::size_t& length) {
   std::size_t n = 1;
   while (s.digit(i + n)) ++n;
   length = n;
-  std::string buf = "0.";
-  buf.append(s.text().substr(i + 1, n - 1));
+  // "0." and the digits; long fractions, rare, take a string.
+  const std::string_view digits = s.text().substr(i + 1, n - 1);
+  char small[64];
+  std::string large;
+  char* buf = small;
+  if (digits.size() + 2 > sizeof small) {
+    large.resize(digits.size() + 2);
+    buf = large.data();
+  }
+  buf[0] = '0';
+  buf[1] = '.';
+  digits.copy(buf + 2, digits.size());
   double f = 0;
-  std::from_chars(buf.data(), buf.data() + buf.size(), f);
+  std::from_chars(buf, buf + digits.size() + 2, f);
   return f;
 }
 

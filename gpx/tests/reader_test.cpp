@@ -142,6 +142,17 @@ TEST(Reader, texts_and_numbers) {
   }
 }
 
+TEST(Reader, point_children_are_told_apart_by_their_whole_name) {
+  // Names one letter off a field's, or of its length, are outside the model.
+  const gpx doc = read_body(R"(<wpt lat="1" lon="2">
+      <elf>x</elf><sun>x</sun><sax>x</sax><fit>x</fit><cmx>x</cmx><tame>x</tame>
+      <typo>x</typo><vdot>x</vdot><hdo>x</hdo><pdopp>x</pdopp><magvas>x</magvas>
+      <dgpsix>x</dgpsix><extensionz>x</extensionz><geoidheigth>x</geoidheigth>
+      <ageofdgpsdatu>x</ageofdgpsdatu><lat>x</lat><Link/><link href="h"/>
+    </wpt>)");
+  EXPECT_EQ(doc.wpt.at(0), (wpt{.lat = 1, .lon = 2, .link = {Gpx::link{.href = "h"}}}));
+}
+
 TEST(Reader, fix_texts_are_exact) {
   const struct {
     const char* text;
@@ -183,6 +194,25 @@ std::string outcome(const std::string& text) {
     return "Not_pcdata";
   } catch (const Errors::error& e) {
     return e.report();
+  }
+}
+
+TEST(Reader, a_point_fails_on_its_fields_in_field_order) {
+  const std::string root = R"(<gpx version="1" creator="c">)";
+  const struct {
+    std::string point;
+    std::string expected;
+  } cases[] = {
+      // The attributes first, then any text child, then the fields in order.
+      {"<wpt lat='x'><ele>x</ele></wpt>", "Failure(\"float_of_string\")"},
+      {"<wpt lat='1' lon='2'><sat>x</sat>t</wpt>", "Not_element"},
+      {"<wpt lat='1' lon='2'><ele>x</ele><time>x</time></wpt>", "Failure(\"lexing: empty token\")"},
+      {"<wpt lat='1' lon='2'><dgpsid>x</dgpsid><fix>x</fix></wpt>", "Not_found"},
+      {"<wpt lat='1' lon='2'><sat>x</sat><hdop>x</hdop></wpt>", "Failure(\"int_of_string\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    EXPECT_EQ(outcome(root + c.point + "</gpx>"), c.expected);
   }
 }
 
