@@ -52,10 +52,14 @@ class arena {
   mutable std::vector<std::shared_ptr<const arena>> kept;
 
  private:
+  struct release {
+    void operator()(std::byte* p) const noexcept;
+  };
   struct block {
-    std::unique_ptr<std::byte[]> data;
+    std::unique_ptr<std::byte, release> data;
     std::size_t size;
   };
+  static block new_block(std::size_t bytes);
   std::vector<block> blocks_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;

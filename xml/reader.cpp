@@ -1,5 +1,8 @@
 // The strict reader: one pass over the whole document in one buffer.
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -9,6 +12,10 @@
 #include "files/files.hpp"
 #include "xml/arena.hpp"
 #include "xml/xml.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Xml {
 namespace {
@@ -36,6 +43,71 @@ constexpr std::array<unsigned char, 256> classes = [] {
 
 inline bool is(char c, unsigned char cls) {
   return (classes[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// Runs of one class, sixteen bytes at a time where SSE2 is there: most of a
+// document is indentation, names and short texts, and a byte loop pays a
+// mispredicted branch at the end of each run. `Run` gives the mask of the
+// bytes that continue the run; the byte loop finishes what is left.
+#if defined(__SSE2__)
+inline __m128i in_range(__m128i v, char lo, char hi) {
+  // Unsigned lo <= v <= hi as one signed compare.
+  const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 128)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 128)));
+}
+
+template <class Run>
+inline const char* run_end_16(const char* p, const char* e, Run run) {
+  while (e - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(run(v))) & 0xFFFFu;
+    if (stop != 0) return p + std::countr_zero(stop);
+    p += 16;
+  }
+  return p;
+}
+#endif
+
+inline const char* name_run_end(const char* p, const char* e) {
+#if defined(__SSE2__)
+  p = run_end_16(p, e, [](__m128i v) {
+    const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digit_ = in_range(v, '0', '9');
+    const __m128i other = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
+    return _mm_or_si128(_mm_or_si128(letter, digit_), other);
+  });
+#endif
+  while (p < e && is(*p, name_char)) ++p;
+  return p;
+}
+
+inline const char* blank_run_end(const char* p, const char* e) {
+#if defined(__SSE2__)
+  p = run_end_16(p, e, [](__m128i v) {
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+  });
+#endif
+  while (p < e && is(*p, blank)) ++p;
+  return p;
+}
+
+// Up to the next byte of text_stop.
+inline const char* plain_run_end(const char* p, const char* e) {
+#if defined(__SSE2__)
+  p = run_end_16(p, e, [](__m128i v) {
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const __m128i marks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    return _mm_xor_si128(_mm_or_si128(breaks, marks), _mm_set1_epi8(-1));
+  });
+#endif
+  while (p < e && !is(*p, text_stop)) ++p;
+  return p;
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -169,10 +241,7 @@ class reader {
     }
   }
 
-  const char* name_end(const char* q) const {
-    while (q < e_ && is(*q, name_char)) ++q;
-    return q;
-  }
+  const char* name_end(const char* q) const { return name_run_end(q, e_); }
   const char* skip_space(const char* q) const {
     while (q < e_ && is(*q, blank | line_break)) ++q;
     return q;
@@ -256,7 +325,16 @@ class reader {
   void end_tag() {
     const char* at = p_;
     const char* name = p_ + 2;
-    const char* name_stop = name_end(name);
+    // Nearly always the name of the open element: compare with it instead
+    // of scanning the name.
+    const char* name_stop = nullptr;
+    if (!open_.empty()) {
+      const open_element& o = open_.back();
+      if (static_cast<std::size_t>(e_ - name) > o.name_len &&
+          std::memcmp(name, o.name, o.name_len) == 0 && !is(name[o.name_len], name_char))
+        name_stop = name + o.name_len;
+    }
+    if (name_stop == nullptr) name_stop = name_end(name);
     if (name_stop == name) unexpected(name_stop, "an end tag");
     const char* q = skip_space(name_stop);
     if (q == e_ || *q != '>') unexpected(q, "an end tag");
@@ -281,7 +359,7 @@ class reader {
     const char* p = p_;
     for (;;) {
       const char* line = p;
-      while (p < e_ && is(*p, blank)) ++p;
+      p = blank_run_end(p, e_);
       if (p == e_ || *p == '<') break;
       if (*p == '\r' || *p == '\n') {
         ++p;
@@ -292,8 +370,9 @@ class reader {
       const char* start = *p == '&' ? p : line;
       bool plain = true;
       while (p < e_) {
-        if (!is(*p, text_stop)) {
-          ++p;
+        p = plain_run_end(p, e_);
+        if (p == e_) {
+          break;
         } else if (*p == '&') {
           if (reference(p)) plain = false;
         } else if (*p == '>') {

@@ -1,5 +1,9 @@
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "errors/errors.hpp"
@@ -27,18 +31,40 @@ arena::~arena() {
   }
 }
 
+void arena::release::operator()(std::byte* p) const noexcept { std::free(p); }
+
+arena::block arena::new_block(std::size_t bytes) {
+  void* p = nullptr;
+#if defined(MADV_HUGEPAGE)
+  // A big tree touches every page of its blocks once: in huge pages that is
+  // one fault per 2 MiB instead of 512.
+  constexpr std::size_t huge = std::size_t{1} << 21;
+  if (bytes >= huge) {
+    bytes = (bytes + huge - 1) & ~(huge - 1);
+    p = std::aligned_alloc(huge, bytes);
+    if (p != nullptr) ::madvise(p, bytes, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(bytes);
+  }
+#else
+  p = std::malloc(bytes);
+#endif
+  if (p == nullptr) throw std::bad_alloc();
+  return block{std::unique_ptr<std::byte, release>(static_cast<std::byte*>(p)), bytes};
+}
+
 void* arena::allocate(std::size_t bytes) {
   bytes = (bytes + 7) & ~std::size_t{7};
   if (static_cast<std::size_t>(end_ - next_) < bytes) {
     if (bytes > block_size_ / 4) {
       // A big text gets a block of its own, so the current block stays in use.
-      block b{std::make_unique_for_overwrite<std::byte[]>(bytes), bytes};
+      block b = new_block(bytes);
       std::byte* p = b.data.get();
       blocks_.push_back(std::move(b));
       return p;
     }
-    if (block_size_ < (std::size_t{1} << 22)) block_size_ *= 2;
-    block b{std::make_unique_for_overwrite<std::byte[]>(block_size_), block_size_};
+    if (block_size_ < (std::size_t{1} << 24)) block_size_ *= 2;
+    block b = new_block(block_size_);
     next_ = b.data.get();
     end_ = next_ + b.size;
     blocks_.push_back(std::move(b));

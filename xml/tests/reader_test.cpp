@@ -93,10 +93,61 @@ TEST(Reader, NameCharacters) {
   });
 }
 
+// Names, blanks and plain text are scanned sixteen bytes at a time: every
+// byte value at every offset of a run must be classed as a byte loop would.
+TEST(Reader, RunsClassEveryByteAtEveryOffset) {
+  const auto name_char = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':';
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    for (std::size_t k = 0; k < 40; ++k) {
+      SCOPED_TRACE(testing::Message() << "byte " << b << " after " << k);
+      const std::string prefix(k + 1, 'a');
+      const std::string rest(20, 'z');
+      const std::string name = outcome("<" + prefix + c + rest + "/>");
+      if (name_char(static_cast<unsigned char>(c))) {
+        EXPECT_EQ(name, prefix + c + rest);
+      } else if (!name.starts_with("Error")) {
+        EXPECT_TRUE(name.starts_with(prefix) &&
+                    (name.size() == prefix.size() ||
+                     !name_char(static_cast<unsigned char>(name[prefix.size()]))))
+            << name;
+      }
+      const std::string run(k, 'c');
+      const std::string text = outcome("<a>" + run + c + rest + "</a>");
+      switch (c) {
+        case '\r':
+        case '\n':
+          EXPECT_EQ(text, k == 0 ? "a(\"" + rest + "\")" : "a(\"" + run + "\n" + rest + "\")");
+          break;
+        case '<':
+        case '>':
+        case '&':
+          EXPECT_TRUE(text.starts_with("Error")) << text;
+          break;
+        default:
+          EXPECT_EQ(text, "a(\"" + run + c + rest + "\")");
+      }
+    }
+  }
+  for (std::size_t k = 1; k < 40; ++k) {
+    std::string blanks(k, ' ');
+    blanks[(k * 7) % k] = '\t';
+    EXPECT_EQ(outcome("<a>" + blanks + "x</a>"), "a(\"" + blanks + "x\")");
+    EXPECT_EQ(outcome("<a>\n" + blanks + "&amp;</a>"), "a(\"&\")");
+    EXPECT_EQ(outcome("<a>" + blanks + "<b/>" + blanks + "</a>"), "a(b)");
+  }
+}
+
 TEST(Reader, EndTagMustRepeatTheName) {
   check({
       {"<a></b>", "Error: end tag </b> does not match start tag <a>"},
       {"<a></A>", "Error: end tag </A> does not match start tag <a>"},
+      {"<a></ab>", "Error: end tag </ab> does not match start tag <a>"},
+      {"<ab></a>", "Error: end tag </a> does not match start tag <ab>"},
+      {"<a></a", "Error: end of input in an end tag"},
       {"<x:a></a>", "Error: end tag </a> does not match start tag <x:a>"},
       {"<a><b></a></b>", "Error: end tag </a> does not match start tag <b>"},
       {"<a>", "Error: end of input inside element <a>"},
