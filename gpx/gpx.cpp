@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <span>
 
@@ -184,14 +185,6 @@ std::optional<std::string> opt_string(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return std::string(text_of(r, *c));
 }
-opt_text opt_boxed(reader& r, const node* c) {
-  if (!c) return std::nullopt;
-  return std::string(text_of(r, *c));
-}
-std::optional<double> opt_float(reader& r, const node* c) {
-  if (!c) return std::nullopt;
-  return Numbers::float_of_string(text_of(r, *c));
-}
 std::optional<int> opt_int(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return Numbers::int_of_string(text_of(r, *c));
@@ -199,10 +192,6 @@ std::optional<int> opt_int(reader& r, const node* c) {
 std::optional<date_time> opt_time(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return Of_xml::time_of_string(text_of(r, *c));
-}
-std::optional<fix> opt_fix(reader& r, const node* c) {
-  if (!c) return std::nullopt;
-  return Of_xml::fix_of_string(text_of(r, *c));
 }
 extensions_node opt_extensions(reader& r, const node* c) {
   if (!c) return std::nullopt;
@@ -215,8 +204,8 @@ double float_attrib(node e, std::string_view name) {
 
 // Every child named `name` (all children are known to be elements), each
 // read in place at the end of `out`.
-template <class T, class Read>
-void read_list(reader& r, node e, std::string_view name, std::uint32_t count, std::vector<T>& out,
+template <class List, class Read>
+void read_list(reader& r, node e, std::string_view name, std::uint32_t count, List& out,
                Read read) {
   out.reserve(count);
   if (count == 0) return;
@@ -291,7 +280,10 @@ enum wpt_field : std::uint8_t {
 // A point child's field by its name: one switch on the length, then a few
 // fixed compares, as each point has several children.
 wpt_field wpt_field_of(std::string_view tag) {
-  const auto is = [&](const char* name) { return tag == name; };
+  // Only called once the length is known to be the name's.
+  const auto is = [&]<std::size_t N>(const char(&name)[N]) {
+    return std::memcmp(tag.data(), name, N - 1) == 0;
+  };
   switch (tag.size()) {
     case 3:
       switch (tag[0]) {
@@ -367,25 +359,36 @@ void read_wpt(reader& r, node e, wpt& out) {
     if (!first[f]) first[f] = &c;
     if (f == f_link) ++links;
   }
-  out.time = opt_time(r, first[f_time]);
-  out.ele = opt_float(r, first[f_ele]);
-  out.magvar = opt_float(r, first[f_magvar]);
-  out.geoidheight = opt_float(r, first[f_geoidheight]);
-  out.name = opt_boxed(r, first[f_name]);
-  out.cmt = opt_boxed(r, first[f_cmt]);
-  out.desc = opt_boxed(r, first[f_desc]);
-  out.src = opt_boxed(r, first[f_src]);
+  // `out` is fresh, so only the fields present are written; in field order,
+  // which decides the failure of a point with several bad fields.
+  const auto text = [&](wpt_field f, opt_text& to) {
+    if (first[f]) to = std::string(text_of(r, *first[f]));
+  };
+  const auto number = [&](wpt_field f, std::optional<double>& to) {
+    if (first[f]) to = Numbers::float_of_string(text_of(r, *first[f]));
+  };
+  const auto integer = [&](wpt_field f, std::optional<int>& to) {
+    if (first[f]) to = Numbers::int_of_string(text_of(r, *first[f]));
+  };
+  if (first[f_time]) out.time = Of_xml::time_of_string(text_of(r, *first[f_time]));
+  number(f_ele, out.ele);
+  number(f_magvar, out.magvar);
+  number(f_geoidheight, out.geoidheight);
+  text(f_name, out.name);
+  text(f_cmt, out.cmt);
+  text(f_desc, out.desc);
+  text(f_src, out.src);
   read_list(r, e, "link", links, out.link, read_link);
-  out.sym = opt_boxed(r, first[f_sym]);
-  out.type = opt_boxed(r, first[f_type]);
-  out.fix = opt_fix(r, first[f_fix]);
-  out.sat = opt_int(r, first[f_sat]);
-  out.vdop = opt_float(r, first[f_vdop]);
-  out.hdop = opt_float(r, first[f_hdop]);
-  out.pdop = opt_float(r, first[f_pdop]);
-  out.ageofdgpsdata = opt_float(r, first[f_ageofdgpsdata]);
-  out.dgpsid = opt_int(r, first[f_dgpsid]);
-  out.extensions = opt_extensions(r, first[f_extensions]);
+  text(f_sym, out.sym);
+  text(f_type, out.type);
+  if (first[f_fix]) out.fix = Of_xml::fix_of_string(text_of(r, *first[f_fix]));
+  integer(f_sat, out.sat);
+  number(f_vdop, out.vdop);
+  number(f_hdop, out.hdop);
+  number(f_pdop, out.pdop);
+  number(f_ageofdgpsdata, out.ageofdgpsdata);
+  integer(f_dgpsid, out.dgpsid);
+  if (first[f_extensions]) out.extensions = r.kept.keep(*first[f_extensions]);
 }
 
 // Routes and tracks share their first eight fields; `points` names the list
@@ -531,7 +534,8 @@ struct writer {
     const Xml::attribute attrs[] = {{"href", l.href}};
     return close(start, "link", attrs);
   }
-  void links(const std::vector<Gpx::link>& ls) {
+  template <class List>
+  void links(const List& ls) {
     for (const Gpx::link& l : ls) add(link(l));
   }
 

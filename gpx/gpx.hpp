@@ -6,11 +6,14 @@
 // or fix kind, or a text where elements belong, anywhere in the parts it reads,
 // fails the read with no partial document. Elements outside the model (unknown
 // or prefixed names) are skipped unread; "extensions" elements are kept whole.
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -132,6 +135,68 @@ class boxed {
   std::unique_ptr<T> p_;
 };
 
+// A list most points leave empty: one pointer, the elements allocated only
+// when there are some. Reads like a std::vector.
+template <class T>
+class boxed_list {
+ public:
+  using value_type = T;
+  using const_iterator = const T*;
+  using iterator = T*;
+
+  boxed_list() noexcept = default;
+  boxed_list(std::initializer_list<T> items) {
+    if (items.size()) v_ = std::make_unique<std::vector<T>>(items);
+  }
+  boxed_list(std::vector<T> items) {
+    if (!items.empty()) v_ = std::make_unique<std::vector<T>>(std::move(items));
+  }
+  boxed_list(const boxed_list& o) : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+  boxed_list(boxed_list&&) noexcept = default;
+  boxed_list& operator=(const boxed_list& o) {
+    if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+    return *this;
+  }
+  boxed_list& operator=(boxed_list&&) noexcept = default;
+  ~boxed_list() = default;
+
+  std::size_t size() const noexcept { return v_ ? v_->size() : 0; }
+  bool empty() const noexcept { return size() == 0; }
+  const T* begin() const noexcept { return v_ ? v_->data() : nullptr; }
+  const T* end() const noexcept { return v_ ? v_->data() + v_->size() : nullptr; }
+  T* begin() noexcept { return v_ ? v_->data() : nullptr; }
+  T* end() noexcept { return v_ ? v_->data() + v_->size() : nullptr; }
+  const T& operator[](std::size_t i) const noexcept { return (*v_)[i]; }
+  T& operator[](std::size_t i) noexcept { return (*v_)[i]; }
+  const T& at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("boxed_list::at");
+    return (*v_)[i];
+  }
+  const T& front() const noexcept { return v_->front(); }
+  const T& back() const noexcept { return v_->back(); }
+  void reserve(std::size_t n) {
+    if (n) list().reserve(n);
+  }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    return list().emplace_back(std::forward<A>(a)...);
+  }
+  void push_back(const T& x) { list().push_back(x); }
+  void push_back(T&& x) { list().push_back(std::move(x)); }
+  void clear() noexcept { v_.reset(); }
+
+  friend bool operator==(const boxed_list& a, const boxed_list& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  std::vector<T>& list() {
+    if (!v_) v_ = std::make_unique<std::vector<T>>();
+    return *v_;
+  }
+  std::unique_ptr<std::vector<T>> v_;
+};
+
 // A text field most points lack.
 using opt_text = boxed<std::string>;
 
@@ -165,7 +230,7 @@ struct wpt {
   opt_text cmt{};
   opt_text desc{};
   opt_text src{};
-  std::vector<Gpx::link> link{};
+  boxed_list<Gpx::link> link{};
   opt_text sym{};
   opt_text type{};
   std::optional<Gpx::fix> fix{};

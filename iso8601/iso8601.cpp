@@ -165,9 +165,44 @@ std::optional<double> lex_zone(const scanner& s, std::size_t i) {
   return c == '-' ? -seconds : seconds;
 }
 
+// "YYYY-MM-DDThh:mm:ss" (fields in range), the form devices write, checked in
+// one go; for it the general lexers take exactly these branches. The seconds
+// of the day and the end of the time, or false for any other text.
+bool lex_common(const scanner& s, date& d, double& seconds, std::size_t& end) {
+  const std::string_view t = s.text();
+  if (t.size() < 19) return false;
+  const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+  const char delim = t[10];
+  if (!(digit(0) && digit(1) && digit(2) && digit(3) && t[4] == '-' && digit(5) && digit(6) &&
+        t[7] == '-' && digit(8) && digit(9) && (delim == 'T' || delim == 't' || delim == ' ') &&
+        digit(11) && digit(12) && t[13] == ':' && digit(14) && digit(15) && t[16] == ':' &&
+        digit(17) && digit(18)))
+    return false;
+  const int month = s.value(5, 2), day = s.value(8, 2);
+  const int hh = s.value(11, 2), mm = s.value(14, 2), ss = s.value(17, 2);
+  if (month > 12 || day > 31 || hh > 24 || mm > 59 || ss > 60) return false;
+  d = {date_form::calendar, 10, s.value(0, 4), month, day};
+  std::size_t flen = 0;
+  const double f = lex_fraction(s, 19, flen);
+  end = 19 + flen;
+  seconds = hh * 3600 + mm * 60 + ss + f;
+  return true;
+}
+
+zoned finish(const scanner& s, const date& d, double seconds, std::size_t end) {
+  const std::optional<double> offset = lex_zone(s, end);
+
+  const std::int64_t midnight = days_of(d) * 86400;
+  if (midnight < INT32_MIN || midnight > INT32_MAX)
+    throw Errors::unix_error("ERANGE", "mktime", "");
+  return {static_cast<double>(midnight) + seconds - offset.value_or(0.0), offset};
+}
+
 }  // namespace
 
-zoned datetime_tz(std::string_view text) {
+namespace detail {
+
+zoned datetime_tz_general(std::string_view text) {
   const scanner s(text);
   const date d = lex_date(s);
   if (d.form == date_form::week) throw Errors::not_found();
@@ -176,12 +211,18 @@ zoned datetime_tz(std::string_view text) {
     throw Errors::not_found();
   std::size_t end = 0;
   const double seconds = lex_time(s, d.length + 1, end);
-  const std::optional<double> offset = lex_zone(s, end);
+  return finish(s, d, seconds, end);
+}
 
-  const std::int64_t midnight = days_of(d) * 86400;
-  if (midnight < INT32_MIN || midnight > INT32_MAX)
-    throw Errors::unix_error("ERANGE", "mktime", "");
-  return {static_cast<double>(midnight) + seconds - offset.value_or(0.0), offset};
+}  // namespace detail
+
+zoned datetime_tz(std::string_view text) {
+  const scanner s(text);
+  date d{};
+  double seconds = 0;
+  std::size_t end = 0;
+  if (lex_common(s, d, seconds, end)) return finish(s, d, seconds, end);
+  return detail::datetime_tz_general(text);
 }
 
 void PrintTo(const zoned& z, std::ostream* os) {

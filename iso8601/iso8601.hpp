@@ -37,4 +37,10 @@ zoned datetime_tz(std::string_view text);
 
 void PrintTo(const zoned& z, std::ostream* os);
 
+namespace detail {
+// datetime_tz without its shortcut for the common full form, for tests that
+// hold the two to the same results.
+zoned datetime_tz_general(std::string_view text);
+}  // namespace detail
+
 }  // namespace Iso8601

@@ -107,6 +107,63 @@ std::int64_t int64_of_string(std::string_view text) {
 
 namespace detail {
 
+namespace {
+
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The plain decimal form with at most 19 significant digits whose value is
+// m * 10^e with m < 2^53 and |e| <= 22: both factors are exact doubles, so the
+// one multiplication or division rounds exactly as a correct strtod does.
+// Declines (false) anything else.
+bool float_exact(std::string_view text, double& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  if (p == end || !is_digit(*p)) return false;
+  std::uint64_t m = 0;
+  int significant = 0;
+  int e = 0;
+  for (; p != end && is_digit(*p); ++p) {
+    const auto d = static_cast<unsigned>(*p - '0');
+    if ((m || d) && ++significant > 19) return false;
+    m = m * 10 + d;
+  }
+  if (p != end && *p == '.')
+    for (++p; p != end && is_digit(*p); ++p) {
+      const auto d = static_cast<unsigned>(*p - '0');
+      if ((m || d) && ++significant > 19) return false;
+      m = m * 10 + d;
+      --e;
+    }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool minus = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end || !is_digit(*p)) return false;
+    int x = 0;
+    for (; p != end && is_digit(*p); ++p)
+      if (x < 100000) x = x * 10 + (*p - '0');
+    e += minus ? -x : x;
+  }
+  if (p != end) return false;
+  if (m == 0) {
+    out = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (m > (std::uint64_t{1} << 53) || e < -22 || e > 22) return false;
+  double v = static_cast<double>(m);
+  v = e < 0 ? v / powers_of_ten[-e] : v * powers_of_ten[e];
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 // The plain decimal form ([-]digits[.digits][(e|E)[+-]digits], nothing else)
 // through from_chars, which rounds correctly just as strtod does. Anything
 // else, including results from_chars reports out of range, is left to strtod.
@@ -117,6 +174,7 @@ std::optional<double> float_fast(std::string_view text) {
   if (p != last && *p == '-') ++p;
   if (p == last || *p < '0' || *p > '9') return std::nullopt;
   double v = 0;
+  if (float_exact(text, v)) return v;
   const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
   if (ec != std::errc() || end != last) return std::nullopt;
   return v;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "errors/errors.hpp"
@@ -157,6 +159,40 @@ TEST(Datetime_tz, long_fraction_and_short_text_are_safe) {
       datetime_tz(std::string_view(full).substr(0, n));
     } catch (const Errors::error&) {
     }
+  }
+}
+
+// A reading's result or its failure, to compare two ways of reading.
+std::string outcome(zoned (*read)(std::string_view), std::string_view text) {
+  try {
+    const zoned z = read(text);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%a %d %a", z.unix_time, z.offset.has_value(),
+                  z.offset.value_or(0.0));
+    return buf;
+  } catch (const Errors::error& e) {
+    return e.report();
+  }
+}
+
+TEST(Datetime_tz, shortcut_agrees_with_the_general_lexers) {
+  std::mt19937 rng(8601);
+  auto pick = [&](std::size_t n) { return rng() % n; };
+  const std::string alphabet = "0123456789999-:Tt WZz+.,";
+  const char* const tails[] = {"",      "Z",   "z",  ".5Z", ",25", ".123456789+02:00",
+                               "-0530", "+24", "+2", "x",   ".Z",  " junk"};
+  for (int i = 0; i < 100000; ++i) {
+    char buf[64];
+    // Years mostly near the range a date may have, fields around their limits.
+    const std::size_t year = pick(10) ? 1890 + pick(160) : pick(10000);
+    std::snprintf(buf, sizeof buf, "%04zu-%02zu-%02zuT%02zu:%02zu:%02zu", year, pick(16), pick(40),
+                  pick(30), pick(70), pick(70));
+    std::string t = std::string(buf) + tails[pick(std::size(tails))];
+    const std::size_t edits = pick(3);
+    for (std::size_t k = 0; k < edits; ++k) t[pick(t.size())] = alphabet[pick(alphabet.size())];
+    if (pick(8) == 0) t.resize(pick(t.size() + 1));
+    SCOPED_TRACE(t);
+    EXPECT_EQ(outcome(datetime_tz, t), outcome(Iso8601::detail::datetime_tz_general, t));
   }
 }
 

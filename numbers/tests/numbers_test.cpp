@@ -202,6 +202,22 @@ TEST(FloatOfString, FastPathAgreesWithStrtodOnEdges) {
       "00012.50",
       "47.3000000",
       "123456789012345678901234567890e-30",
+      // Around the limits of the exact product or quotient.
+      "9007199254740992e22",
+      "9007199254740992e-22",
+      "9007199254740993e-22",
+      "1e22",
+      "1e23",
+      "1e-22",
+      "1e-23",
+      "0.0000000000000000000001",
+      "-0e5",
+      "00000000000000000000000000001.5",
+      "1234567890123456789",
+      "12345678901234567890",
+      "0.1234567890123456789e3",
+      "4503599627370497.5",
+      "1.00000000000000011102230246251565404236316680908203125",
   };
   for (const char* t : edges) expect_same_as_strtod(t, false);
   // Bits of the edge results that from_chars calls out of range: strtod's.
