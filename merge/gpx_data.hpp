@@ -1,5 +1,6 @@
 #pragma once
 // Time series drawn from a GPX document's tracks.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,11 @@ using series = std::vector<Tab_fun::entry>;
 // visited; the time is the point's UTC instant.
 template <class Selector>
 series map_trkpts(Selector&& selector, const Gpx::gpx& doc) {
+  std::size_t bound = 0;
+  for (const Gpx::trk& trk : doc.trk)
+    for (const Gpx::trkseg& seg : trk.trkseg) bound += seg.trkpt.size();
   series out;
+  out.reserve(bound);
   for (const Gpx::trk& trk : doc.trk)
     for (const Gpx::trkseg& seg : trk.trkseg)
       for (const Gpx::wpt& p : seg.trkpt) {

@@ -28,19 +28,26 @@ double interpolate(double x, const entry& e1, const entry& e2) {
   return lerp(e1.second, e2.second, t);
 }
 
+bool key_less(const entry& a, const entry& b) { return compare(a.first, b.first) == order::less; }
+
 }  // namespace
 
-t of_array(std::span<const entry> pairs) {
-  t table{std::vector<entry>(pairs.begin(), pairs.end())};
-  std::stable_sort(table.entries.begin(), table.entries.end(), [](const entry& a, const entry& b) {
-    return compare(a.first, b.first) == order::less;
-  });
+t of_vector(std::vector<entry> pairs) {
+  t table{std::move(pairs)};
+  // A stable sort leaves sorted entries as they are; recordings mostly come
+  // in time order.
+  if (!std::is_sorted(table.entries.begin(), table.entries.end(), key_less)) {
+    std::stable_sort(table.entries.begin(), table.entries.end(), key_less);
+  }
   return table;
 }
 
+t of_array(std::span<const entry> pairs) {
+  return of_vector(std::vector<entry>(pairs.begin(), pairs.end()));
+}
+
 t of_list(const std::list<entry>& pairs) {
-  const std::vector<entry> array(pairs.begin(), pairs.end());
-  return of_array(array);
+  return of_vector(std::vector<entry>(pairs.begin(), pairs.end()));
 }
 
 std::optional<std::pair<double, double>> domain(const t& table) {
@@ -94,19 +101,66 @@ std::pair<double, double> eval2(const t& t1, const t& t2, double x) {
   return {v1, v2};
 }
 
+cursor::cursor(const t& table)
+    : table_(&table),
+      sorted_(std::is_sorted(table.entries.begin(), table.entries.end(), key_less)) {}
+
+std::optional<double> cursor::eval_opt(double x) {
+  if (!sorted_) return Tab_fun::eval_opt(*table_, x);
+  const std::vector<entry>& e = table_->entries;
+  const auto below = [x](const entry& a) { return compare(a.first, x) == order::less; };
+  // Move k to the first entry whose key is not below x: a few steps on, else
+  // a search of the part it lies in.
+  if (k_ > 0 && !below(e[k_ - 1])) {
+    k_ = static_cast<std::size_t>(
+        std::partition_point(e.begin(), e.begin() + static_cast<std::ptrdiff_t>(k_), below) -
+        e.begin());
+  } else {
+    for (int steps = 0; k_ < e.size() && below(e[k_]); ++steps) {
+      if (steps == 8) {
+        k_ = static_cast<std::size_t>(
+            std::partition_point(e.begin() + static_cast<std::ptrdiff_t>(k_), e.end(), below) -
+            e.begin());
+        break;
+      }
+      ++k_;
+    }
+  }
+  // In a sorted table the entries around k decide the lookup: eval_opt finds
+  // the same hit or the same two neighbours. Only on a repeated key does its
+  // probing order pick the entry.
+  if (k_ == e.size()) return std::nullopt;  // after the last key, or no keys at all
+  if (compare(e[k_].first, x) == order::equal) {
+    if (k_ + 1 < e.size() && compare(e[k_ + 1].first, x) == order::equal)
+      return Tab_fun::eval_opt(*table_, x);
+    return e[k_].second;
+  }
+  if (k_ == 0) return std::nullopt;  // before the first key
+  return interpolate(x, e[k_ - 1], e[k_]);
+}
+
+std::optional<std::pair<double, double>> eval2_opt(cursor& c1, cursor& c2, double x) {
+  const std::optional<double> v1 = c1.eval_opt(x);
+  const std::optional<double> v2 = c2.eval_opt(x);
+  if (!v1 || !v2) return std::nullopt;
+  return std::pair{*v1, *v2};
+}
+
 std::vector<double> sample(const t& table, std::pair<double, double> span, double step) {
   const auto [lo, hi] = span;
   std::vector<double> values;
   const double expected = (hi - lo) / step;
   // Only a hint: the loop below decides the count.
   if (expected >= 0.0 && expected < 1e8) values.reserve(static_cast<std::size_t>(expected) + 2);
+  // The grid points rise: each lookup starts where the one before ended.
+  cursor at(table);
   double p = lo;
   while (p <= hi) {
     const double next = p + step;
     // A step that does not move the point up (zero, negative, or too small
     // for the point's magnitude) would never end the grid.
     if (next <= p) throw Errors::invalid_argument("Tab_fun.sample");
-    values.push_back(eval(table, p));
+    values.push_back(at.eval_opt(p).value_or(0.0));
     p = next;
   }
   return values;

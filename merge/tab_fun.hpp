@@ -1,6 +1,7 @@
 #pragma once
 // Tabulated functions: sampled points (x, y) read as a function of x, linear
 // between neighbouring samples, with no value outside the sampled span.
+#include <cstddef>
 #include <iosfwd>
 #include <list>
 #include <optional>
@@ -23,6 +24,8 @@ struct t {
 // A sorted copy (stable, keys only; NaN keys first, 0.0 equal to -0.0).
 t of_array(std::span<const entry> pairs);
 t of_list(const std::list<entry>& pairs);
+// of_array, taking the array over instead of copying it.
+t of_vector(std::vector<entry> pairs);
 
 // (smallest key, largest key); none for an empty table.
 std::optional<std::pair<double, double>> domain(const t& table);
@@ -36,6 +39,24 @@ double eval(const t& table, double x);
 // Both values at x, t1's first; none unless both tables have one.
 std::optional<std::pair<double, double>> eval2_opt(const t& t1, const t& t2, double x);
 std::pair<double, double> eval2(const t& t1, const t& t2, double x);
+
+// Lookups in one table at points that mostly rise (a grid, a recording's
+// times), each starting where the one before ended: on a sorted table a step
+// or two instead of a search. The answers are eval_opt's, for any table and
+// any x. The table must outlive the cursor.
+class cursor {
+ public:
+  explicit cursor(const t& table);
+  std::optional<double> eval_opt(double x);
+
+ private:
+  const t* table_;
+  bool sorted_;
+  std::size_t k_ = 0;  // the first entry whose key is not below the last x
+};
+
+// eval2_opt through two cursors.
+std::optional<std::pair<double, double>> eval2_opt(cursor& c1, cursor& c2, double x);
 
 // The values (0.0 where none) at lo, lo + step, lo + step + step, ... while
 // the point is <= hi. Each point is the previous one plus step, rounded.

@@ -1,5 +1,6 @@
 #pragma once
 // Time series drawn from a TCX workout.
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -16,19 +17,28 @@ namespace Tcx_data {
 // (unix_time, value) pairs in document order, unsorted, repeats kept.
 using series = std::vector<Tab_fun::entry>;
 
+namespace detail {
+// The number of track points, a bound on the length of a series.
+std::size_t track_points(const Tcx::t& doc);
+}  // namespace detail
+
 // A pair for every track point of the document, in traversal order, for which
 // `selector` gives a value; the point's time is converted only then (and may
 // fail with Errors::unix_error("ERANGE", "mktime", "")).
 template <class Selector>
 series map_track_points(Selector&& selector, const Tcx::t& doc) {
-  auto collect = [&selector](series acc, const Tcx::item& item) {
-    if (const auto* p = std::get_if<Tcx::Track_point::t>(&item)) {
-      const std::optional<double> v = selector(*p);
-      if (v) acc.emplace_back(Tcx::Timestamp::to_unix_time(p->time), *v);
+  // The items by reference: a parent's item would otherwise copy all of its
+  // children.
+  auto collect = [&selector](series acc, Tcx::item_ref item) {
+    if (const auto* const* p = std::get_if<const Tcx::Track_point::t*>(&item)) {
+      const std::optional<double> v = selector(**p);
+      if (v) acc.emplace_back(Tcx::Timestamp::to_unix_time((*p)->time), *v);
     }
     return acc;
   };
-  return Tcx::fold(collect, series{}, doc);
+  series init;
+  init.reserve(detail::track_points(doc));
+  return Tcx::fold_ref(collect, std::move(init), doc);
 }
 
 // The track point altitudes.

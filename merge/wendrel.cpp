@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 
 #include "merge/gpx_data.hpp"
@@ -39,8 +40,8 @@ struct resampled {
 
 std::optional<resampled> resample(const Tcx::t& tcx, const Gpx::gpx& gpx,
                                   const warning_sink& warn) {
-  const Tab_fun::t tcx_table = Tab_fun::of_array(Tcx_data::altitude(tcx));
-  const Tab_fun::t gpx_table = Tab_fun::of_array(Gpx_data::altitude(gpx));
+  const Tab_fun::t tcx_table = Tab_fun::of_vector(Tcx_data::altitude(tcx));
+  const Tab_fun::t gpx_table = Tab_fun::of_vector(Gpx_data::altitude(gpx));
   const auto tcx_span = Tab_fun::domain(tcx_table);
   const auto gpx_span = Tab_fun::domain(gpx_table);
   if (!tcx_span || !gpx_span) return std::nullopt;
@@ -169,11 +170,16 @@ bool detail::too_low_correlation(double correlation) { return !(correlation >= t
 
 // ---- Merge --------------------------------------------------------------
 
-Tcx::item transform::operator()(Tcx::item item) const {
+namespace {
+
+// The item moved onto the GPS clock, with `altitude_at` and `position_at`
+// giving the GPS values at an instant.
+template <class Altitude, class Position>
+Tcx::item moved(Tcx::item item, double offset, Altitude&& altitude_at, Position&& position_at) {
   if (auto* p = std::get_if<Tcx::Track_point::t>(&item)) {
     const double t = Tcx::Timestamp::to_unix_time(p->time) + offset;
-    if (auto a = Tab_fun::eval_opt(altitude, t)) p->altitude = *a;
-    if (auto ll = Tab_fun::eval2_opt(latitude, longitude, t))
+    if (auto a = altitude_at(t)) p->altitude = *a;
+    if (auto ll = position_at(t))
       p->position = Tcx::Position::t{ll->first, ll->second};
     else
       p->position.reset();
@@ -185,11 +191,39 @@ Tcx::item transform::operator()(Tcx::item item) const {
   return item;
 }
 
+Tcx::t merge_with(const transform& f, auto&& tcx) {
+  // The same function as `f`, its lookups through cursors: the points of a
+  // track come in time order (but for the first, handed over last).
+  Tab_fun::cursor altitude(f.altitude), latitude(f.latitude), longitude(f.longitude);
+  auto each = [&](Tcx::item item) {
+    return moved(
+        std::move(item), f.offset, [&](double t) { return altitude.eval_opt(t); },
+        [&](double t) { return Tab_fun::eval2_opt(latitude, longitude, t); });
+  };
+  // The callback refers to `each`; wrapping it would copy the cursors.
+  return Tcx::map(std::ref(each), std::forward<decltype(tcx)>(tcx));
+}
+
+transform transform_of(std::optional<double> offset, const Gpx::gpx& gpx) {
+  return transform{offset.value_or(0.0), Tab_fun::of_vector(Gpx_data::altitude(gpx)),
+                   Tab_fun::of_vector(Gpx_data::latitude(gpx)),
+                   Tab_fun::of_vector(Gpx_data::longitude(gpx))};
+}
+
+}  // namespace
+
+Tcx::item transform::operator()(Tcx::item item) const {
+  return moved(
+      std::move(item), offset, [this](double t) { return Tab_fun::eval_opt(altitude, t); },
+      [this](double t) { return Tab_fun::eval2_opt(latitude, longitude, t); });
+}
+
 Tcx::t merge(std::optional<double> offset, const Tcx::t& tcx, const Gpx::gpx& gpx) {
-  const transform f{offset.value_or(0.0), Tab_fun::of_array(Gpx_data::altitude(gpx)),
-                    Tab_fun::of_array(Gpx_data::latitude(gpx)),
-                    Tab_fun::of_array(Gpx_data::longitude(gpx))};
-  return Tcx::map(f, tcx);
+  return merge_with(transform_of(offset, gpx), tcx);
+}
+
+Tcx::t merge(std::optional<double> offset, Tcx::t&& tcx, const Gpx::gpx& gpx) {
+  return merge_with(transform_of(offset, gpx), std::move(tcx));
 }
 
 // ---- The run --------------------------------------------------------------
@@ -200,24 +234,28 @@ void main(int argc, char** argv) {
   for (int i = 0; i < argc && argv[i] != nullptr; ++i) args.emplace_back(argv[i]);
   const paths settings = parse_args(args);
 
-  const Tcx::t tcx = [&] {
-    try {
-      return Tcx::parse_file(settings.input);
-    } catch (...) {
-      error("Couldn't parse TCX file " + in_quotes(settings.input));
-    }
-  }();
-  const Gpx::gpx gpx = [&] {
-    try {
-      const Xml::tree tree = Xml::parse_file(settings.track);
-      return Gpx::of_xml(tree);
-    } catch (...) {
-      error("Couldn't parse GPX file " + in_quotes(settings.track));
-    }
-  }();
+  // Each document is let go as soon as the next step no longer needs it, so
+  // that the output text does not come on top of them.
+  const Tcx::t merged = [&] {
+    Tcx::t tcx = [&] {
+      try {
+        return Tcx::parse_file(settings.input);
+      } catch (...) {
+        error("Couldn't parse TCX file " + in_quotes(settings.input));
+      }
+    }();
+    const Gpx::gpx gpx = [&] {
+      try {
+        const Xml::tree tree = Xml::parse_file(settings.track);
+        return Gpx::of_xml(tree);
+      } catch (...) {
+        error("Couldn't parse GPX file " + in_quotes(settings.track));
+      }
+    }();
 
-  const std::optional<double> offset = time_lag(tcx, gpx);
-  const Tcx::t merged = merge(offset, tcx, gpx);
+    const std::optional<double> offset = time_lag(tcx, gpx);
+    return merge(offset, std::move(tcx), gpx);
+  }();
 
   try {
     Tcx::format_file(merged, settings.output);

@@ -99,6 +99,8 @@ struct transform {
 // Every track point and lap start moved by the offset (0 without one) and
 // written in UTC; positions and altitudes from the GPS track.
 Tcx::t merge(std::optional<double> offset, const Tcx::t& tcx, const Gpx::gpx& gpx);
+// The same, taking the workout's records over instead of copying them.
+Tcx::t merge(std::optional<double> offset, Tcx::t&& tcx, const Gpx::gpx& gpx);
 
 // ---- The run --------------------------------------------------------------
 

@@ -43,6 +43,9 @@ class t {
   std::size_t size() const noexcept { return items_.size(); }
   const_iterator begin() const noexcept { return items_.begin(); }
   const_iterator end() const noexcept { return items_.end(); }
+  // Gives up the elements, head first, without copying them. The list is left
+  // empty: it may only be destroyed or assigned to.
+  std::vector<E> release() && noexcept { return std::move(items_); }
 
   friend bool operator==(const t&, const t&) = default;
 
@@ -84,6 +87,27 @@ auto map(F&& f, const t<E>& l) -> t<std::decay_t<std::invoke_result_t<F&, const 
   // The head was mapped last; move it to the front.
   std::rotate(items.begin(), items.end() - 1, items.end());
   return t<R>::from_vector(std::move(items));
+}
+
+// The same, consuming `l`: `f` gets each element as an rvalue, in the same
+// order. When `f` gives the element type back, each result takes its
+// element's place, so the list's storage is reused.
+template <class E, class F>
+auto map(F&& f, t<E>&& l) -> t<std::decay_t<std::invoke_result_t<F&, E&&>>> {
+  using R = std::decay_t<std::invoke_result_t<F&, E&&>>;
+  std::vector<E> items = std::move(l).release();
+  if constexpr (std::is_same_v<R, E>) {
+    for (std::size_t i = 1; i < items.size(); ++i) items[i] = f(std::move(items[i]));
+    items.front() = f(std::move(items.front()));
+    return t<R>::from_vector(std::move(items));
+  } else {
+    std::vector<R> out;
+    out.reserve(items.size());
+    for (std::size_t i = 1; i < items.size(); ++i) out.push_back(f(std::move(items[i])));
+    out.push_back(f(std::move(items.front())));
+    std::rotate(out.begin(), out.end() - 1, out.end());
+    return t<R>::from_vector(std::move(out));
+  }
 }
 
 template <class E>

@@ -1,5 +1,6 @@
 #include "tcx/traversal.hpp"
 
+#include <type_traits>
 #include <vector>
 
 #include "errors/errors.hpp"
@@ -19,41 +20,38 @@ T step(const callback& f, T record) {
   return std::move(*out);
 }
 
-Track_point::t map_point(const callback& f, const Track_point::t& p) { return step(f, p); }
-
-// Non-empty lists are mapped tail first, then the head.
+// Each step owns the record it is given and the one the callback returns, so
+// the children are moved along, never copied. Non-empty lists are mapped tail
+// first, then the head.
 Track::t map_track(const callback& f, Track::t track) {
-  const Track::t r = step(f, std::move(track));
-  return Track::t{
-      List_ext::Non_empty::map([&](const Track_point::t& p) { return map_point(f, p); }, r.points)};
+  Track::t r = step(f, std::move(track));
+  r.points = List_ext::Non_empty::map([&](Track_point::t&& p) { return step(f, std::move(p)); },
+                                      std::move(r.points));
+  return r;
 }
 
-Activity_lap::t map_lap(const callback& f, const Activity_lap::t& lap) {
-  Activity_lap::t r = step(f, lap);
+Activity_lap::t map_lap(const callback& f, Activity_lap::t lap) {
+  Activity_lap::t r = step(f, std::move(lap));
   for (Track::t& track : r.tracks) track = map_track(f, std::move(track));
   return r;
 }
 
-Activity::t map_activity(const callback& f, const Activity::t& activity) {
-  Activity::t r = step(f, activity);
-  r.laps =
-      List_ext::Non_empty::map([&](const Activity_lap::t& lap) { return map_lap(f, lap); }, r.laps);
+Activity::t map_activity(const callback& f, Activity::t activity) {
+  Activity::t r = step(f, std::move(activity));
+  r.laps = List_ext::Non_empty::map(
+      [&](Activity_lap::t&& lap) { return map_lap(f, std::move(lap)); }, std::move(r.laps));
   return r;
 }
 
 }  // namespace
 
 void iter(const std::function<void(const item&)>& f, const t& doc) {
-  for (const Activity::t& a : doc.activities) {
-    f(item(std::in_place_type<Activity::t>, a));
-    for (const Activity_lap::t& lap : a.laps) {
-      f(item(std::in_place_type<Activity_lap::t>, lap));
-      for (const Track::t& track : lap.tracks) {
-        f(item(std::in_place_type<Track::t>, track));
-        for (const Track_point::t& p : track.points) f(item(std::in_place_type<Track_point::t>, p));
-      }
-    }
-  }
+  iter_ref(
+      [&](item_ref i) {
+        std::visit(
+            [&](const auto* r) { f(item(std::in_place_type<std::decay_t<decltype(*r)>>, *r)); }, i);
+      },
+      doc);
 }
 
 t map(const std::function<item(item)>& f, const t& doc) {
@@ -61,6 +59,12 @@ t map(const std::function<item(item)>& f, const t& doc) {
   activities.reserve(doc.activities.size());
   for (const Activity::t& a : doc.activities) activities.push_back(map_activity(f, a));
   return t{std::move(activities), doc.author};
+}
+
+t map(const std::function<item(item)>& f, t&& doc) {
+  std::vector<Activity::t> activities = std::move(doc.activities);
+  for (Activity::t& a : activities) a = map_activity(f, std::move(a));
+  return t{std::move(activities), std::move(doc.author)};
 }
 
 }  // namespace Tcx

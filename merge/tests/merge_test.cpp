@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/errors.hpp"
+#include "merge/gpx_data.hpp"
 #include "merge/tests/fixtures.hpp"
 #include "merge/wendrel.hpp"
 
@@ -138,6 +139,40 @@ TEST(Merge, TimesBeyondTheRangeFail) {
     } catch (const Errors::error& e) {
       EXPECT_EQ(e.report(), c.report);
     }
+  }
+}
+
+TEST(Merge, IsTheTransformOverEveryItem) {
+  // GPS times repeat (the lookups then depend on the search's probes), run
+  // back in a later segment and leave out heights; the workout's times jump
+  // back and forth and repeat too.
+  std::string segments;
+  for (int part = 0; part < 3; ++part) {
+    std::vector<Fixtures::gpx_point> points;
+    for (int s = 0; s <= 80; s += 4) {
+      const int t = part == 1 ? 80 - s : s + part;
+      std::optional<double> ele = s % 12 == 0 ? std::nullopt : std::optional(500.0 + t + part);
+      points.push_back({at(t), 47.0 + t * 0.001 + part, 8.0 - t * 0.002, ele});
+    }
+    segments += Fixtures::gpx_segment(points);
+  }
+  const Gpx::gpx gpx = Fixtures::gpx_of_text("<trk>" + segments + "</trk>");
+  std::vector<Fixtures::tcx_point> points;
+  for (int s : {3, 4, 4, 5, 9, 2, 40, 41, 41, 80, 81, 0, 16, 17, 60, 12, 12, 90})
+    points.push_back({at(s), s % 2 ? std::optional(400.0) : std::nullopt, full_point});
+  const Tcx::t doc = Tcx::of_string(
+      Fixtures::tcx_document(Fixtures::tcx_activity(points) +
+                             Fixtures::tcx_activity({points.rbegin(), points.rend()}, at(7))));
+  for (std::optional<double> offset :
+       {std::optional(0.0), std::optional(-3.0), std::optional(2.0), std::optional<double>()}) {
+    SCOPED_TRACE(offset.value_or(-99.0));
+    const Wendrel::transform f{offset.value_or(0.0), Tab_fun::of_array(Gpx_data::altitude(gpx)),
+                               Tab_fun::of_array(Gpx_data::latitude(gpx)),
+                               Tab_fun::of_array(Gpx_data::longitude(gpx))};
+    const Tcx::t expected = Tcx::map(f, doc);
+    EXPECT_EQ(Wendrel::merge(offset, doc, gpx), expected);
+    Tcx::t given_up = doc;
+    EXPECT_EQ(Wendrel::merge(offset, std::move(given_up), gpx), expected);
   }
 }
 

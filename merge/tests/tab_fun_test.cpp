@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "errors/errors.hpp"
@@ -147,6 +152,89 @@ TEST(TabFunSample, AStepThatCannotPassTheEndIsRefused) {
   }
   // A NaN step ends the grid after its first point instead.
   EXPECT_EQ(Tab_fun::sample(table, {1.0, 2.0}, nan), std::vector<double>{2.0});
+}
+
+// The same optional, bit for bit (NaN values included).
+bool same(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return !a && !b;
+  return std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+}
+
+// Small random tables whose keys repeat often, with NaN and signed zeros,
+// built sorted (of_array) and also left in input order.
+std::vector<Tab_fun::t> random_tables() {
+  std::mt19937 gen(20260601);
+  const double keys[] = {nan, -2.0, -0.0, 0.0, 0.5, 1.0, 1.0, 2.0, 3.0, 3.25, 7.0};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(keys) - 1);
+  std::vector<Tab_fun::t> tables;
+  for (std::size_t n = 0; n <= 24; ++n) {
+    for (int variant = 0; variant < 8; ++variant) {
+      std::vector<entry> entries;
+      for (std::size_t i = 0; i < n; ++i) {
+        // Without repeats in half of the tables, where the quick answers apply most.
+        const double k = variant % 2 ? keys[pick(gen)] : static_cast<double>(i) * 0.75 - 3.0;
+        entries.emplace_back(k, static_cast<double>(i) + 0.125 * static_cast<double>(variant));
+      }
+      tables.push_back(Tab_fun::of_array(entries));
+      tables.push_back(Tab_fun::t{entries});
+    }
+  }
+  return tables;
+}
+
+TEST(TabFunBuild, EqualsAStableSortOfTheInput) {
+  for (const Tab_fun::t& raw : random_tables()) {
+    std::vector<entry> expected = raw.entries;
+    std::stable_sort(expected.begin(), expected.end(), [](const entry& a, const entry& b) {
+      if (std::isnan(a.first)) return !std::isnan(b.first);
+      return !std::isnan(b.first) && a.first < b.first;
+    });
+    const std::vector<entry> got = Tab_fun::of_array(raw.entries).entries;
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      // Keys compared by bits: -0.0 and 0.0 keep their places too.
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i].first),
+                std::bit_cast<std::uint64_t>(expected[i].first))
+          << raw << " at " << i;
+      EXPECT_EQ(got[i].second, expected[i].second) << raw << " at " << i;
+    }
+  }
+}
+
+TEST(TabFunCursor, AnswersAsTheSearchDoesForAnyTableAndAnyOrder) {
+  std::mt19937 gen(7);
+  const double inf = std::numeric_limits<double>::infinity();
+  std::uniform_real_distribution<double> anywhere(-4.0, 8.0);
+  const double special[] = {nan, -inf, inf, -0.0, 0.0, 1.0, 3.0, 7.0, -2.0, 3.25};
+  for (const Tab_fun::t& table : random_tables()) {
+    // Rising points (as the grid and a track's times come), keys hit exactly,
+    // jumps back and random points.
+    std::vector<double> xs;
+    for (double x = -3.5; x <= 8.0; x += 0.25) xs.push_back(x);
+    for (const auto& e : table.entries) xs.push_back(e.first);
+    xs.insert(xs.end(), std::begin(special), std::end(special));
+    for (int i = 0; i < 60; ++i) xs.push_back(anywhere(gen));
+    for (double x = 8.0; x >= -3.5; x -= 0.5) xs.push_back(x);
+    Tab_fun::cursor at(table);
+    for (double x : xs) {
+      EXPECT_TRUE(same(at.eval_opt(x), Tab_fun::eval_opt(table, x))) << table << " at " << x;
+    }
+  }
+}
+
+TEST(TabFunSample, EqualsALookupAtEveryGridPoint) {
+  for (const Tab_fun::t& table : random_tables()) {
+    for (auto [lo, hi, step] : {std::tuple(-4.0, 8.0, 0.25), std::tuple(-3.0, 7.0, 1.0),
+                                std::tuple(0.0, 0.0, 1.0), std::tuple(-0.3, 3.3, 0.1)}) {
+      const std::vector<double> values = Tab_fun::sample(table, {lo, hi}, step);
+      std::vector<double> expected;
+      for (double p = lo; p <= hi; p += step) expected.push_back(Tab_fun::eval(table, p));
+      ASSERT_EQ(values.size(), expected.size()) << table;
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        EXPECT_TRUE(same(values[k], expected[k])) << table << " point " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -78,4 +78,44 @@ TEST(NonEmpty, IterInOrder) {
   EXPECT_EQ(seen, (std::vector<char>{'a', 'b', 'c'}));
 }
 
+TEST(NonEmpty, MapOfAConsumedListKeepsTheOrderAndTheResults) {
+  // Same element type: mapped where the elements stand.
+  std::vector<std::string> seen;
+  const auto m = Ne::map(
+      [&](std::string&& s) {
+        seen.push_back(s);
+        return std::move(s) + "!";
+      },
+      Ne::t<std::string>("a", {"b", "c"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(Ne::to_list(m), (std::vector<std::string>{"a!", "b!", "c!"}));
+
+  // Another element type.
+  seen.clear();
+  const auto lengths = Ne::map(
+      [&](std::string&& s) {
+        seen.push_back(s);
+        return s.size();
+      },
+      Ne::t<std::string>("a", {"bb", "ccc"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"bb", "ccc", "a"}));
+  EXPECT_EQ(Ne::to_list(lengths), (std::vector<std::size_t>{1, 2, 3}));
+
+  std::vector<int> visited;
+  EXPECT_THROW(Ne::map(
+                   [&](int x) {
+                     visited.push_back(x);
+                     if (x == 3) throw Errors::failure("stop");
+                     return x;
+                   },
+                   Ne::t<int>(1, {2, 3, 4})),
+               Errors::failure);
+  EXPECT_EQ(visited, (std::vector<int>{2, 3}));
+}
+
+TEST(NonEmpty, ReleaseGivesUpTheElementsInOrder) {
+  Ne::t<std::string> l("a", {"b"});
+  EXPECT_EQ(std::move(l).release(), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace

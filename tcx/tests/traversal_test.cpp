@@ -103,6 +103,37 @@ calls map_calls(const Tcx::t& doc) {
   return seen;
 }
 
+std::string name(Tcx::item_ref i) {
+  return std::visit([](const auto* r) { return name(Tcx::item(*r)); }, i);
+}
+
+calls iter_ref_calls(const Tcx::t& doc) {
+  calls seen;
+  Tcx::iter_ref([&](Tcx::item_ref i) { seen.push_back(name(i)); }, doc);
+  return seen;
+}
+
+calls fold_ref_calls(const Tcx::t& doc) {
+  return Tcx::fold_ref(
+      [](calls acc, Tcx::item_ref i) {
+        acc.push_back(name(i));
+        return acc;
+      },
+      calls{}, doc);
+}
+
+// The map of a document given up by its owner.
+calls consumed_map_calls(Tcx::t doc) {
+  calls seen;
+  Tcx::map(
+      [&](Tcx::item i) {
+        seen.push_back(name(i));
+        return i;
+      },
+      std::move(doc));
+  return seen;
+}
+
 TEST(Traversal, CallOrders) {
   const struct {
     Tcx::t doc;
@@ -122,7 +153,25 @@ TEST(Traversal, CallOrders) {
     EXPECT_EQ(iter_calls(c.doc), c.in_order);
     EXPECT_EQ(fold_calls(c.doc), c.in_order);
     EXPECT_EQ(map_calls(c.doc), c.mapped);
+    EXPECT_EQ(iter_ref_calls(c.doc), c.in_order);
+    EXPECT_EQ(fold_ref_calls(c.doc), c.in_order);
+    EXPECT_EQ(consumed_map_calls(c.doc), c.mapped);
   }
+}
+
+TEST(Traversal, ItemRefsPointIntoTheDocument) {
+  const Tcx::t doc = two_laps();
+  std::vector<const void*> seen;
+  Tcx::iter_ref([&](Tcx::item_ref i) { std::visit([&](const auto* r) { seen.push_back(r); }, i); },
+                doc);
+  const Tcx::Activity::t& a = doc.activities[0];
+  const Tcx::Activity_lap::t& l1 = a.laps.head();
+  ASSERT_EQ(seen.size(), 12u);
+  EXPECT_EQ(seen[0], &a);
+  EXPECT_EQ(seen[1], &l1);
+  EXPECT_EQ(seen[2], &l1.tracks[0]);
+  EXPECT_EQ(seen[3], &l1.tracks[0].points.head());
+  EXPECT_EQ(seen[11], &doc.activities[1].laps.head());
 }
 
 TEST(Traversal, ParentItemsHoldTheirWholeRecord) {
@@ -148,6 +197,8 @@ TEST(Traversal, MapKeepsTheAuthorAndTheUnchangedDocument) {
     const Tcx::t mapped = Tcx::map([](Tcx::item i) { return i; }, doc);
     EXPECT_EQ(mapped, doc);
     EXPECT_EQ(mapped.author, doc.author);
+    Tcx::t given_up = doc;
+    EXPECT_EQ(Tcx::map([](Tcx::item i) { return i; }, std::move(given_up)), doc);
   }
 }
 
@@ -181,6 +232,43 @@ TEST(Traversal, MapBuildsFromTheReturnedRecords) {
   EXPECT_EQ(p.time, ts("2014-05-01T10:00:30Z"));
   EXPECT_EQ(mapped.activities[1].laps.head().calories, 5);
   EXPECT_EQ(mapped.author, author);
+}
+
+TEST(Traversal, MapOfAGivenUpDocumentBuildsTheSame) {
+  // A callback that changes records, replaces an activity's laps and drops
+  // a lap's tracks: both forms hand over the same items and build the same.
+  const auto changes = [](calls& seen) {
+    return [&seen](Tcx::item i) -> Tcx::item {
+      seen.push_back(name(i));
+      if (auto a = std::get_if<Tcx::Activity::t>(&i); a && a->notes == "A")
+        a->laps =
+            List_ext::Non_empty::of_list(std::vector{lap("LX", {track(9, {99})}), lap("L2", {})});
+      if (auto l = std::get_if<Tcx::Activity_lap::t>(&i); l && l->notes == "LB") l->tracks.clear();
+      if (auto p = std::get_if<Tcx::Track_point::t>(&i)) p->distance = *p->heart_rate * 2.0;
+      return i;
+    };
+  };
+  for (const Tcx::t& doc : {two_laps(), three_laps()}) {
+    calls copied_calls, consumed_calls;
+    const Tcx::t copied = Tcx::map(changes(copied_calls), doc);
+    Tcx::t given_up = doc;
+    const Tcx::t consumed = Tcx::map(changes(consumed_calls), std::move(given_up));
+    EXPECT_EQ(consumed, copied);
+    EXPECT_EQ(consumed_calls, copied_calls);
+  }
+  Tcx::t given_up = two_laps();
+  std::size_t seen = 0;
+  expect_failure<Errors::failure>(
+      [&] {
+        Tcx::map(
+            [&](Tcx::item i) -> Tcx::item {
+              ++seen;
+              return i.index() == 3 ? Tcx::item(track(5, {1})) : i;
+            },
+            std::move(given_up));
+      },
+      "Tcx.map");
+  EXPECT_EQ(seen, 4u);
 }
 
 TEST(Traversal, MapFailsWhenTheKindChanges) {
