@@ -22,18 +22,21 @@ using Xml::node;
 // Kept extensions.
 
 // A copy of the subtree at `src` in `b`, made without recursion so that any
-// depth is safe. Children waiting for their parent share one pool.
-node copy_into(Xml::builder& b, node src) {
+// depth is safe. Children waiting for their parent share one pool; the stack
+// and the pool are the caller's, reused from copy to copy.
+struct copy_frame {
+  node n;
+  std::size_t next;
+  std::size_t start;  // the first of its children in the pool
+};
+
+node copy_into(Xml::builder& b, node src, std::vector<copy_frame>& stack, std::vector<node>& pool) {
   if (src.is_pcdata()) return b.text(src.pcdata());
-  struct frame {
-    node n;
-    std::size_t next;
-    std::size_t start;  // the first of its children in the pool
-  };
-  std::vector<frame> stack{{src, 0, 0}};
-  std::vector<node> pool;
+  stack.clear();
+  pool.clear();
+  stack.push_back({src, 0, 0});
   for (;;) {
-    frame& f = stack.back();
+    copy_frame& f = stack.back();
     const std::span<const node> kids = f.n.children();
     if (f.next < kids.size()) {
       const node k = kids[f.next++];
@@ -88,20 +91,30 @@ void each_extensions(gpx& d, F& f) {
 
 // Gives kept elements a lifetime. With the owning tree a kept element shares
 // its arena. Without one, the readers get a stand-in and the elements are
-// copied, all into one new arena, once the record is read.
+// copied, all into one new arena, once the record is read. Or nothing is
+// kept at all.
+enum class keeping { share, copy, drop };
+
 class keeper {
  public:
-  explicit keeper(const Xml::tree* owner) : owner_(owner) {}
+  keeper(keeping how, const Xml::tree* owner) : how_(how), owner_(owner) {}
 
-  Xml::tree keep(node e) {
-    if (owner_) return owner_->sub(e);
-    if (!stand_in_) {
-      Xml::builder b;
-      const node n = b.element("extensions", {});
-      stand_in_ = std::move(b).finish(n);
+  extensions_node keep(node e) {
+    switch (how_) {
+      case keeping::share:
+        return owner_->sub(e);
+      case keeping::copy:
+        if (!stand_in_) {
+          Xml::builder b;
+          const node n = b.element("extensions", {});
+          stand_in_ = std::move(b).finish(n);
+        }
+        sources_.push_back(e);
+        return *stand_in_;
+      case keeping::drop:
+        return {};
     }
-    sources_.push_back(e);
-    return *stand_in_;
+    return {};
   }
 
   template <class R>
@@ -110,17 +123,20 @@ class keeper {
     Xml::builder b;
     std::vector<node> copies;
     copies.reserve(sources_.size());
-    for (const node& s : sources_) copies.push_back(copy_into(b, s));
+    std::vector<copy_frame> stack;
+    std::vector<node> pool;
+    for (const node& s : sources_) copies.push_back(copy_into(b, s, stack, pool));
     const node holder = b.element("kept", copies);
     const Xml::tree all = std::move(b).finish(holder);
     std::size_t i = 0;
     auto give = [&](extensions_node& slot) {
-      if (slot) slot = all.sub(copies.at(i++));
+      if (slot) *slot = all.sub(copies.at(i++));
     };
     each_extensions(record, give);
   }
 
  private:
+  keeping how_;
   const Xml::tree* owner_;
   std::optional<Xml::tree> stand_in_;
   std::vector<node> sources_;
@@ -440,7 +456,7 @@ void read_gpx(reader& r, node e, gpx& out) {
 
 template <class R, class Read>
 R read_whole(const Xml::tree* owner, node e, Read read) {
-  reader r{keeper(owner), {}};
+  reader r{keeper(owner ? keeping::share : keeping::copy, owner), {}};
   R out;
   read(r, e, out);
   r.kept.settle(out);
@@ -486,6 +502,13 @@ Gpx::fix fix_of_string(std::string_view text) {
 
 gpx of_xml(const Xml::tree& t) { return Of_xml::gpx(t, t.root()); }
 gpx of_xml(node root) { return Of_xml::gpx(root); }
+
+gpx of_xml_without_extensions(node root) {
+  reader r{keeper(keeping::drop, nullptr), {}};
+  gpx out;
+  read_gpx(r, root, out);
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 // Writing.

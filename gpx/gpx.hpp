@@ -324,6 +324,10 @@ Gpx::fix fix_of_string(std::string_view text);
 // The document of a whole tree (its root, whatever the root's name).
 gpx of_xml(const Xml::tree& t);
 gpx of_xml(Xml::node root);
+// The same reading with every "extensions" left out (empty), for users of the
+// other fields only: nothing is kept, so nothing is copied and the tree may go
+// as soon as this returns. Fails exactly where of_xml fails.
+gpx of_xml_without_extensions(Xml::node root);
 
 // The writers build elements in `b`; nothing is validated or normalised. Point
 // children follow GPX 1.1 order (ele, time, magvar, geoidheight, name, cmt,

@@ -125,21 +125,25 @@ bool float_exact(std::string_view text, double& out) {
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
   if (p == end || !is_digit(*p)) return false;
+  // Leading zeros are not significant, every digit after the first other one
+  // is; past 19 of them m has wrapped, and the text is declined.
   std::uint64_t m = 0;
-  int significant = 0;
+  while (p != end && *p == '0') ++p;
+  const char* const first = p;
+  for (; p != end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  std::ptrdiff_t significant = p - first;
   int e = 0;
-  for (; p != end && is_digit(*p); ++p) {
-    const auto d = static_cast<unsigned>(*p - '0');
-    if ((m || d) && ++significant > 19) return false;
-    m = m * 10 + d;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    if (significant == 0)
+      while (p != end && *p == '0') ++p;
+    const char* const digits = p;
+    for (; p != end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+    significant += p - digits;
+    if (p - fraction > 1000) return false;
+    e = -static_cast<int>(p - fraction);
   }
-  if (p != end && *p == '.')
-    for (++p; p != end && is_digit(*p); ++p) {
-      const auto d = static_cast<unsigned>(*p - '0');
-      if ((m || d) && ++significant > 19) return false;
-      m = m * 10 + d;
-      --e;
-    }
+  if (significant > 19) return false;
   if (p != end && (*p == 'e' || *p == 'E')) {
     ++p;
     const bool minus = p != end && *p == '-';

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 #include "errors/errors.hpp"
 #include "gpx/gpx.hpp"
@@ -43,6 +44,49 @@ TEST(Reader, kept_extensions_outlive_the_source_tree) {
   ASSERT_TRUE(by_node.trk[0].trkseg[0].extensions);
   EXPECT_EQ(Xml::to_string_fmt(by_node.trk[0].trkseg[0].extensions->root()),
             "<extensions>\n  <s>1</s>\n</extensions>");
+}
+
+TEST(Reader, without_extensions_reads_all_else_and_fails_alike) {
+  gpx expected = full_expected();
+  expected.metadata->extensions.reset();
+  expected.extensions.reset();
+  for (wpt& p : expected.wpt) p.extensions.reset();
+  for (rte& r : expected.rte) {
+    r.extensions.reset();
+    for (wpt& p : r.rtept) p.extensions.reset();
+  }
+  for (trk& t : expected.trk) {
+    t.extensions.reset();
+    for (trkseg& g : t.trkseg) {
+      g.extensions.reset();
+      for (wpt& p : g.trkpt) p.extensions.reset();
+    }
+  }
+  EXPECT_EQ(of_xml_without_extensions(tree_of(full_text).root()), expected);
+
+  const auto failure = [](auto read, const std::string& text) -> std::string {
+    try {
+      read(Xml::parse_string(text));
+      return "";
+    } catch (const Errors::error& e) {
+      return e.report();
+    } catch (const std::exception& e) {
+      return typeid(e).name();
+    }
+  };
+  const std::string root = R"(<gpx version="1" creator="c">)";
+  for (const std::string& text : {
+           root + "<extensions>x</extensions>stray</gpx>",
+           root + "<wpt lat='1' lon='2'><extensions><b/></extensions><ele>x</ele></wpt></gpx>",
+           root + "<trk><trkseg><extensions/><trkpt lat='1'/></trkseg></trk></gpx>",
+           std::string(R"(<gpx version="1"><extensions/></gpx>)"),
+       }) {
+    SCOPED_TRACE(text);
+    const std::string with = failure([](const Xml::tree& t) { return of_xml(t); }, text);
+    EXPECT_NE(with, "");
+    EXPECT_EQ(failure([](const Xml::tree& t) { return of_xml_without_extensions(t.root()); }, text),
+              with);
+  }
 }
 
 TEST(Reader, element_readers_read_their_element) {
