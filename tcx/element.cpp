@@ -1,6 +1,7 @@
 #include "tcx/element.hpp"
 
 #include <charconv>
+#include <cstring>
 
 namespace Tcx {
 
@@ -48,7 +49,63 @@ std::optional<std::string_view> attrib(Xml::node n, std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+// "%f" of a finite x below 2^53 in magnitude, exactly: x is m / 2^k, so
+// x * 10^6 is m * 10^6 / 2^k, rounded half to even in integers. False when x
+// is outside that range.
+bool fixed6(double x, number_text& t) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) return false;  // infinite or not a number
+  int k;                              // x = m / 2^k
+  if (biased == 0) {
+    k = 1074;
+  } else {
+    m |= std::uint64_t{1} << 52;
+    k = 1075 - biased;
+  }
+  if (k < 0) return false;
+  u128 scaled;  // x * 10^6, rounded
+  if (k > 100) {
+    scaled = 0;  // below 2^-47: far from half a millionth
+  } else {
+    const u128 p = static_cast<u128>(m) * 1000000u;
+    const u128 q = p >> k;
+    const u128 rest = p - (q << k);
+    const u128 half = k == 0 ? 0 : static_cast<u128>(1) << (k - 1);
+    scaled = q;
+    if (k > 0 && (rest > half || (rest == half && (q & 1) != 0))) ++scaled;
+  }
+  char* out = t.data;
+  if (negative) *out++ = '-';
+  const auto whole =
+      std::to_chars(out, t.data + sizeof t.data, static_cast<std::uint64_t>(scaled / 1000000));
+  out = whole.ptr;
+  *out++ = '.';
+  auto frac = static_cast<std::uint32_t>(scaled % 1000000);
+  for (int i = 5; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  t.size = static_cast<std::size_t>(out + 6 - t.data);
+  return true;
+}
+
+}  // namespace
+
 number_text float_text(double x) noexcept {
+  number_text t;
+  if (fixed6(x, t)) return t;
+  return float_text_slow(x);
+}
+
+number_text float_text_slow(double x) noexcept {
   // Fixed notation with a precision is printf's "%f" in the C locale,
   // correctly rounded.
   number_text t;

@@ -66,6 +66,8 @@ struct number_text {
   std::string_view view() const noexcept { return {data, size}; }
 };
 number_text float_text(double x) noexcept;
+// float_text by std::to_chars alone, against which the fast path is tested.
+number_text float_text_slow(double x) noexcept;
 number_text int_text(std::int64_t x) noexcept;
 
 // The record writers are templates over a writer W, Xml::element_writer to

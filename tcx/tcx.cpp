@@ -68,7 +68,7 @@ t of_string(std::string_view text) {
 
 std::string to_string(const t& doc) {
   std::string out;
-  out.reserve(text_estimate(doc));
+  Xml::reserve_text(out, text_estimate(doc));
   out += declaration;
   Xml::text_writer w(out);
   write(w, doc);

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +18,13 @@
 
 namespace Xml::detail {
 
+// Lengths are 32-bit in the records; longer texts are refused.
+[[noreturn]] void throw_too_long();
+inline std::uint32_t checked_length(std::size_t n) {
+  if (n > std::numeric_limits<std::uint32_t>::max()) throw_too_long();
+  return static_cast<std::uint32_t>(n);
+}
+
 // Bump allocation in blocks. Records are trivially destructible, so freeing a
 // tree is freeing its blocks, whatever its depth.
 class arena {
@@ -26,7 +35,13 @@ class arena {
   ~arena();
 
   // Raw storage aligned for any record; never zero-filled.
-  void* allocate(std::size_t bytes);
+  void* allocate(std::size_t bytes) {
+    bytes = (bytes + 7) & ~std::size_t{7};
+    if (static_cast<std::size_t>(end_ - next_) < bytes) return allocate_block(bytes);
+    std::byte* p = next_;
+    next_ += bytes;
+    return p;
+  }
   // Hands back the unused tail of the latest allocation.
   void shrink_last(void* p, std::size_t old_bytes, std::size_t new_bytes) noexcept;
 
@@ -37,10 +52,27 @@ class arena {
   const rec* make_element(std::string_view name, std::span<const attribute> attrs,
                           std::span<const node> kids);
   // Records whose strings are stored as given (already in the arena or the buffer).
-  const rec* put_text(std::string_view s);
+  const rec* put_text(std::string_view s) {
+    return new (allocate(sizeof(rec))) rec{s.data(), checked_length(s.size()), 1};
+  }
   const rec* put_element(std::string_view name, std::span<const attribute> attrs_in_arena,
-                         const node* kids, std::size_t n_kids);
-  const node* put_nodes(std::span<const node> kids);
+                         const node* kids, std::size_t n_kids) {
+    auto* r = static_cast<element_rec*>(allocate(sizeof(element_rec)));
+    r->text = name.data();
+    r->text_len = checked_length(name.size());
+    r->is_text = 0;
+    r->kids = kids;
+    r->attrs = attrs_in_arena.data();
+    r->n_kids = checked_length(n_kids);
+    r->n_attrs = checked_length(attrs_in_arena.size());
+    return r;
+  }
+  const node* put_nodes(std::span<const node> kids) {
+    if (kids.empty()) return nullptr;
+    node* p = static_cast<node*>(allocate(kids.size() * sizeof(node)));
+    std::memcpy(static_cast<void*>(p), kids.data(), kids.size() * sizeof(node));
+    return p;
+  }
   const attribute* put_attributes(std::span<const attribute> attrs);
 
   static node handle(const rec* r) noexcept { return node(r); }
@@ -52,6 +84,7 @@ class arena {
   mutable std::vector<std::shared_ptr<const arena>> kept;
 
  private:
+  void* allocate_block(std::size_t bytes);
   struct release {
     void operator()(std::byte* p) const noexcept;
   };
@@ -66,8 +99,5 @@ class arena {
   std::size_t block_size_ = 512;
   std::unordered_set<std::string_view> names_;
 };
-
-// Lengths are 32-bit in the records; longer texts are refused.
-std::uint32_t checked_length(std::size_t n);
 
 }  // namespace Xml::detail

@@ -1,5 +1,9 @@
 // The indented printer. One pass sizes the text, a second writes it into the
 // string grown once to that size; both walk the tree with an explicit stack.
+#include <sys/mman.h>
+
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -45,10 +49,18 @@ bool decimal_reference_at(std::string_view t, std::size_t i) {
   return j > digits && j < t.size() && t[j] == ';';
 }
 
+// The bytes put_text replaces.
+constexpr std::array<bool, 256> special = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'<', '>', '"', '\'', '&'}) t[c] = true;
+  return t;
+}();
+
 template <class Sink>
 void put_text(Sink& s, std::string_view t) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!special[static_cast<unsigned char>(t[i])]) continue;
     std::string_view rep;
     switch (t[i]) {
       case '<':
@@ -90,13 +102,6 @@ void put_value(Sink& s, std::string_view v) {
   }
   s.put(v.substr(run));
 }
-
-// Appends to a string, for the text writer.
-struct appender {
-  std::string& out;
-  void put(char c) { out.push_back(c); }
-  void put(std::string_view s) { out.append(s); }
-};
 
 struct frame {
   const detail::element_rec* r;
@@ -177,26 +182,51 @@ std::string to_string_fmt(node root) {
 // The text writer prints what print() prints of the tree the same calls
 // build: an element's start tag is finished by its first child (">" and a
 // line feed) or by its close ("/>"); every element but the outermost ends
-// its line.
+// its line. Pieces go into a small buffer first, which is appended to the
+// output whenever it fills and when the outermost element is done.
+void text_writer::flush() {
+  out_.append(buf_, static_cast<std::size_t>(p_ - buf_));
+  p_ = buf_;
+}
+
+void text_writer::put(std::string_view s) {
+  if (static_cast<std::size_t>(buf_ + sizeof buf_ - p_) < s.size()) {
+    flush();
+    if (s.size() > sizeof buf_) {
+      out_.append(s);
+      return;
+    }
+  }
+  if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+  p_ += s.size();
+}
+
+void text_writer::indent() {
+  static constexpr std::string_view blanks =
+      "                                                                ";
+  std::size_t n = 2 * open_.size();
+  for (; n > blanks.size(); n -= blanks.size()) put(blanks);
+  put(blanks.substr(0, n));
+}
+
 void text_writer::end_start_tag() {
   if (start_tag_open_) {
-    out_.append(">\n");
+    put(">\n");
     start_tag_open_ = false;
   }
 }
 
 void text_writer::open(std::string_view name, std::span<const attribute> attributes) {
   end_start_tag();
-  appender s{out_};
-  out_.append(2 * open_.size(), ' ');
-  s.put('<');
-  s.put(name);
+  indent();
+  put('<');
+  put(name);
   for (const attribute& a : attributes) {
-    s.put(' ');
-    s.put(a.name);
-    s.put("=\"");
-    put_value(s, a.value);
-    s.put('"');
+    put(' ');
+    put(a.name);
+    put("=\"");
+    put_value(*this, a.value);
+    put('"');
   }
   open_.push_back(name);
   start_tag_open_ = true;
@@ -204,16 +234,18 @@ void text_writer::open(std::string_view name, std::span<const attribute> attribu
 
 void text_writer::leaf(std::string_view name, std::string_view text) {
   end_start_tag();
-  appender s{out_};
-  out_.append(2 * open_.size(), ' ');
-  s.put('<');
-  s.put(name);
-  s.put('>');
-  put_text(s, text);
-  s.put("</");
-  s.put(name);
-  s.put('>');
-  if (!open_.empty()) s.put('\n');
+  indent();
+  put('<');
+  put(name);
+  put('>');
+  put_text(*this, text);
+  put("</");
+  put(name);
+  put('>');
+  if (open_.empty())
+    flush();
+  else
+    put('\n');
 }
 
 void text_writer::close() {
@@ -221,15 +253,32 @@ void text_writer::close() {
   const std::string_view name = open_.back();
   open_.pop_back();
   if (start_tag_open_) {
-    out_.append("/>");
+    put("/>");
     start_tag_open_ = false;
   } else {
-    out_.append(2 * open_.size(), ' ');
-    out_.append("</");
-    out_.append(name);
-    out_.push_back('>');
+    indent();
+    put("</");
+    put(name);
+    put('>');
   }
-  if (!open_.empty()) out_.push_back('\n');
+  if (open_.empty())
+    flush();
+  else
+    put('\n');
+}
+
+void reserve_text(std::string& out, std::size_t bytes) {
+  out.reserve(bytes);
+#if defined(MADV_HUGEPAGE)
+  // Writing a long text touches every page of it once: in huge pages that is
+  // one fault per 2 MiB instead of 512. Only whole huge pages inside the
+  // reservation are marked.
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const std::uintptr_t last = (begin + out.capacity()) & ~(huge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 void PrintTo(const node& n, std::ostream* os) { *os << to_string_fmt(n); }

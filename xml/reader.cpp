@@ -57,27 +57,36 @@ inline __m128i in_range(__m128i v, char lo, char hi) {
 }
 
 template <class Run>
-inline const char* run_end_16(const char* p, const char* e, Run run) {
+inline const char* run_end_16(const char* p, const char* e, Run run, bool& found) {
   while (e - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(run(v))) & 0xFFFFu;
-    if (stop != 0) return p + std::countr_zero(stop);
+    if (stop != 0) {
+      found = true;
+      return p + std::countr_zero(stop);
+    }
     p += 16;
   }
+  found = false;
   return p;
 }
 #endif
 
 inline const char* name_run_end(const char* p, const char* e) {
 #if defined(__SSE2__)
-  p = run_end_16(p, e, [](__m128i v) {
-    const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
-    const __m128i digit_ = in_range(v, '0', '9');
-    const __m128i other = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
-    return _mm_or_si128(_mm_or_si128(letter, digit_), other);
-  });
+  bool found;
+  p = run_end_16(
+      p, e,
+      [](__m128i v) {
+        const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+        const __m128i digit_ = in_range(v, '0', '9');
+        const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
+        return _mm_or_si128(_mm_or_si128(letter, digit_), other);
+      },
+      found);
+  if (found) return p;
 #endif
   while (p < e && is(*p, name_char)) ++p;
   return p;
@@ -85,10 +94,15 @@ inline const char* name_run_end(const char* p, const char* e) {
 
 inline const char* blank_run_end(const char* p, const char* e) {
 #if defined(__SSE2__)
-  p = run_end_16(p, e, [](__m128i v) {
-    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-  });
+  bool found;
+  p = run_end_16(
+      p, e,
+      [](__m128i v) {
+        return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+      },
+      found);
+  if (found) return p;
 #endif
   while (p < e && is(*p, blank)) ++p;
   return p;
@@ -97,14 +111,19 @@ inline const char* blank_run_end(const char* p, const char* e) {
 // Up to the next byte of text_stop.
 inline const char* plain_run_end(const char* p, const char* e) {
 #if defined(__SSE2__)
-  p = run_end_16(p, e, [](__m128i v) {
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    const __m128i marks = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))),
-        _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-    return _mm_xor_si128(_mm_or_si128(breaks, marks), _mm_set1_epi8(-1));
-  });
+  bool found;
+  p = run_end_16(
+      p, e,
+      [](__m128i v) {
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+        return _mm_xor_si128(_mm_or_si128(breaks, marks), _mm_set1_epi8(-1));
+      },
+      found);
+  if (found) return p;
 #endif
   while (p < e && !is(*p, text_stop)) ++p;
   return p;
@@ -241,6 +260,19 @@ class reader {
     }
   }
 
+  // n bytes at `a` and at `b`, both in the buffer, b before a.
+  bool same_bytes(const char* a, const char* b, std::size_t n) const {
+#if defined(__SSE2__)
+    if (n <= 16 && e_ - a >= 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      const unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+      const unsigned want = (1u << n) - 1;
+      return (eq & want) == want;
+    }
+#endif
+    return std::memcmp(a, b, n) == 0;
+  }
   const char* name_end(const char* q) const { return name_run_end(q, e_); }
   const char* skip_space(const char* q) const {
     while (q < e_ && is(*q, blank | line_break)) ++q;
@@ -331,7 +363,7 @@ class reader {
     if (!open_.empty()) {
       const open_element& o = open_.back();
       if (static_cast<std::size_t>(e_ - name) > o.name_len &&
-          std::memcmp(name, o.name, o.name_len) == 0 && !is(name[o.name_len], name_char))
+          same_bytes(name, o.name, o.name_len) && !is(name[o.name_len], name_char))
         name_stop = name + o.name_len;
     }
     if (name_stop == nullptr) name_stop = name_end(name);

@@ -13,11 +13,7 @@
 namespace Xml {
 namespace detail {
 
-std::uint32_t checked_length(std::size_t n) {
-  if (n > std::numeric_limits<std::uint32_t>::max())
-    throw Errors::invalid_argument("Xml: text or list longer than 4 GiB");
-  return static_cast<std::uint32_t>(n);
-}
+void throw_too_long() { throw Errors::invalid_argument("Xml: text or list longer than 4 GiB"); }
 
 arena::~arena() {
   // A chain of arenas each keeping the next alive would otherwise be freed
@@ -53,22 +49,19 @@ arena::block arena::new_block(std::size_t bytes) {
   return block{std::unique_ptr<std::byte, release>(static_cast<std::byte*>(p)), bytes};
 }
 
-void* arena::allocate(std::size_t bytes) {
-  bytes = (bytes + 7) & ~std::size_t{7};
-  if (static_cast<std::size_t>(end_ - next_) < bytes) {
-    if (bytes > block_size_ / 4) {
-      // A big text gets a block of its own, so the current block stays in use.
-      block b = new_block(bytes);
-      std::byte* p = b.data.get();
-      blocks_.push_back(std::move(b));
-      return p;
-    }
-    if (block_size_ < (std::size_t{1} << 24)) block_size_ *= 2;
-    block b = new_block(block_size_);
-    next_ = b.data.get();
-    end_ = next_ + b.size;
+void* arena::allocate_block(std::size_t bytes) {
+  if (bytes > block_size_ / 4) {
+    // A big text gets a block of its own, so the current block stays in use.
+    block b = new_block(bytes);
+    std::byte* p = b.data.get();
     blocks_.push_back(std::move(b));
+    return p;
   }
+  if (block_size_ < (std::size_t{1} << 24)) block_size_ *= 2;
+  block b = new_block(block_size_);
+  next_ = b.data.get();
+  end_ = next_ + b.size;
+  blocks_.push_back(std::move(b));
   std::byte* p = next_;
   next_ += bytes;
   return p;
@@ -85,30 +78,6 @@ std::string_view arena::copy(std::string_view s) {
   char* p = static_cast<char*>(allocate(s.size()));
   std::memcpy(p, s.data(), s.size());
   return {p, s.size()};
-}
-
-const rec* arena::put_text(std::string_view s) {
-  return new (allocate(sizeof(rec))) rec{s.data(), checked_length(s.size()), 1};
-}
-
-const rec* arena::put_element(std::string_view name, std::span<const attribute> attrs,
-                              const node* kids, std::size_t n_kids) {
-  auto* r = new (allocate(sizeof(element_rec))) element_rec{};
-  r->text = name.data();
-  r->text_len = checked_length(name.size());
-  r->is_text = 0;
-  r->kids = kids;
-  r->attrs = attrs.data();
-  r->n_kids = checked_length(n_kids);
-  r->n_attrs = checked_length(attrs.size());
-  return r;
-}
-
-const node* arena::put_nodes(std::span<const node> kids) {
-  if (kids.empty()) return nullptr;
-  node* p = static_cast<node*>(allocate(kids.size() * sizeof(node)));
-  std::uninitialized_copy(kids.begin(), kids.end(), p);
-  return p;
 }
 
 const attribute* arena::put_attributes(std::span<const attribute> attrs) {

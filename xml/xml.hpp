@@ -150,20 +150,38 @@ class element_writer {
   std::vector<node> kids_;
 };
 
-// `name` of open must stay valid until its close.
+// `name` of open must stay valid until its close. The text reaches `out`
+// when the outermost element is done.
 class text_writer {
  public:
   explicit text_writer(std::string& out) noexcept : out_(out) {}
+  text_writer(const text_writer&) = delete;
+  text_writer& operator=(const text_writer&) = delete;
   void open(std::string_view name, std::span<const attribute> attributes = {});
   void leaf(std::string_view name, std::string_view text);
   void close();
 
+  // For the printer's escaping.
+  void put(char c) {
+    if (p_ == buf_ + sizeof buf_) flush();
+    *p_++ = c;
+  }
+  void put(std::string_view s);
+
  private:
+  void flush();
+  void indent();
   void end_start_tag();
   std::string& out_;
   std::vector<std::string_view> open_;
   bool start_tag_open_ = false;  // the innermost start tag still lacks its ">"
+  char* p_ = buf_;
+  char buf_[8192];
 };
+
+// Reserves room for a long text about to be written into `out`, in huge
+// pages where the system offers them.
+void reserve_text(std::string& out, std::size_t bytes);
 
 // Reads a whole document. File_not_found when the file cannot be read,
 // Error for malformed markup.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,54 @@ TEST(Element, Writers) {
             "  </HeartRateBpm>\n"
             "  <Altitude>-1.500000</Altitude>\n"
             "</Point>");
+}
+
+// float_text takes an exact integer path for most doubles: it must give
+// to_chars' text for every kind of value, ties at the sixth decimal included.
+TEST(Element, FastFloatTextIsToCharsText) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.0078125,  // 7812.5 millionths: a tie, kept even
+                                0.0234375,  // 23437.5: a tie, rounded up to even
+                                -0.0078125,
+                                1.0 / 3.0,
+                                0.5e-6,
+                                1.5e-6,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                9007199254740993.0,
+                                -9007199254740991.5,
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  // Every tie a millionth apart with a short binary fraction, and its neighbours.
+  for (int i = -5000; i <= 5000; ++i) {
+    const double tie = std::ldexp(static_cast<double>(2 * i + 1), -7) * 1e-4;
+    const double exact = static_cast<double>(2 * i + 1) / 128.0;
+    for (double x : {tie, exact}) {
+      values.push_back(x);
+      values.push_back(std::nextafter(x, 1e300));
+      values.push_back(std::nextafter(x, -1e300));
+    }
+  }
+  std::uint64_t state = 0x2545f4914f6cdd1du;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double any;
+    std::memcpy(&any, &state, sizeof any);
+    values.push_back(any);
+    values.push_back(static_cast<double>(state % 100000000) / 100.0);
+    values.push_back(
+        std::ldexp(static_cast<double>(state >> 11), static_cast<int>(state % 90) - 80));
+  }
+  for (double x : values) {
+    ASSERT_EQ(Tcx::float_text(x).view(), Tcx::float_text_slow(x).view()) << "for " << x;
+  }
 }
 
 TEST(Element, NumberTexts) {
