@@ -120,6 +120,9 @@ class boxed {
     return a.p_ ? b.p_ && *a.p_ == *b.p_ : !b.p_;
   }
   friend bool operator==(const boxed& a, std::nullopt_t) noexcept { return !a.p_; }
+  friend bool operator==(const boxed& a, const std::optional<T>& b) {
+    return a.p_ ? b && *a.p_ == *b : !b;
+  }
   // Against a plain value, as std::optional compares: equal when present and
   // equal.
   template <class U>
