@@ -15,13 +15,15 @@ using series = std::vector<Tab_fun::entry>;
 // A pair for every timed track point (tracks, segments and points in document
 // order) for which `selector` gives a value. Waypoints and routes are not
 // visited; the time is the point's UTC instant.
+namespace detail {
+// The number of track points, a bound on the length of a series.
+std::size_t track_points(const Gpx::gpx& doc);
+}  // namespace detail
+
 template <class Selector>
 series map_trkpts(Selector&& selector, const Gpx::gpx& doc) {
-  std::size_t bound = 0;
-  for (const Gpx::trk& trk : doc.trk)
-    for (const Gpx::trkseg& seg : trk.trkseg) bound += seg.trkpt.size();
   series out;
-  out.reserve(bound);
+  out.reserve(detail::track_points(doc));
   for (const Gpx::trk& trk : doc.trk)
     for (const Gpx::trkseg& seg : trk.trkseg)
       for (const Gpx::wpt& p : seg.trkpt) {
@@ -35,5 +37,13 @@ series map_trkpts(Selector&& selector, const Gpx::gpx& doc) {
 series altitude(const Gpx::gpx& doc);
 series latitude(const Gpx::gpx& doc);
 series longitude(const Gpx::gpx& doc);
+
+// The three series above, drawn in one pass over the points.
+struct track {
+  series altitude;
+  series latitude;
+  series longitude;
+};
+track all(const Gpx::gpx& doc);
 
 }  // namespace Gpx_data

@@ -205,9 +205,10 @@ Tcx::t merge_with(const transform& f, auto&& tcx) {
 }
 
 transform transform_of(std::optional<double> offset, const Gpx::gpx& gpx) {
-  return transform{offset.value_or(0.0), Tab_fun::of_vector(Gpx_data::altitude(gpx)),
-                   Tab_fun::of_vector(Gpx_data::latitude(gpx)),
-                   Tab_fun::of_vector(Gpx_data::longitude(gpx))};
+  Gpx_data::track series = Gpx_data::all(gpx);
+  return transform{offset.value_or(0.0), Tab_fun::of_vector(std::move(series.altitude)),
+                   Tab_fun::of_vector(std::move(series.latitude)),
+                   Tab_fun::of_vector(std::move(series.longitude))};
 }
 
 }  // namespace

@@ -106,4 +106,22 @@ TEST(GpxData, TrackPointsOnly) {
   }
 }
 
+TEST(GpxData, AllThreeInOnePassAreTheSeriesEachGives) {
+  for (const std::string& body :
+       {std::string(),
+        "<trk>" +
+            Fixtures::gpx_segment({{std::nullopt, 1.0, 2.0, 3.0},
+                                   {at(9), 4.0, 5.0, std::nullopt},
+                                   {at(2), 6.0, 7.0, 8.0}}) +
+            Fixtures::gpx_segment({{at(2), -1.0, -2.0, -3.0}}) + "</trk><trk></trk><trk>" +
+            Fixtures::gpx_segment({{at(1), 3.0, 3.0, 30.0}, {at(4), 0.5, 0.25, std::nullopt}}) +
+            "</trk>"}) {
+    const Gpx::gpx doc = Fixtures::gpx_of_text(body);
+    const Gpx_data::track all = Gpx_data::all(doc);
+    EXPECT_EQ(all.altitude, Gpx_data::altitude(doc));
+    EXPECT_EQ(all.latitude, Gpx_data::latitude(doc));
+    EXPECT_EQ(all.longitude, Gpx_data::longitude(doc));
+  }
+}
+
 }  // namespace
