@@ -369,10 +369,12 @@ void read_wpt(reader& r, node e, wpt& out) {
 
   std::array<const node*, f_count + 1> first{};
   std::uint32_t links = 0;
+  std::uint32_t present = 0;  // a bit for each field with an element
   for (const node& c : e.children()) {
     if (!c.is_element()) throw Xml::Not_element();
     const wpt_field f = wpt_field_of(c.tag());
     if (!first[f]) first[f] = &c;
+    present |= 1u << f;
     if (f == f_link) ++links;
   }
   // `out` is fresh, so only the fields present are written; in field order,
@@ -388,6 +390,8 @@ void read_wpt(reader& r, node e, wpt& out) {
   };
   if (first[f_time]) out.time = Of_xml::time_of_string(text_of(r, *first[f_time]));
   number(f_ele, out.ele);
+  // A track point seldom has more.
+  if ((present & ~((1u << f_time) | (1u << f_ele) | (1u << f_count))) == 0) return;
   number(f_magvar, out.magvar);
   number(f_geoidheight, out.geoidheight);
   text(f_name, out.name);

@@ -178,10 +178,11 @@ bool lex_common(const scanner& s, date& d, double& seconds, std::size_t& end) {
         digit(11) && digit(12) && t[13] == ':' && digit(14) && digit(15) && t[16] == ':' &&
         digit(17) && digit(18)))
     return false;
-  const int month = s.value(5, 2), day = s.value(8, 2);
-  const int hh = s.value(11, 2), mm = s.value(14, 2), ss = s.value(17, 2);
+  const auto two = [&](std::size_t i) { return (t[i] - '0') * 10 + (t[i + 1] - '0'); };
+  const int month = two(5), day = two(8);
+  const int hh = two(11), mm = two(14), ss = two(17);
   if (month > 12 || day > 31 || hh > 24 || mm > 59 || ss > 60) return false;
-  d = {date_form::calendar, 10, s.value(0, 4), month, day};
+  d = {date_form::calendar, 10, two(0) * 100 + two(2), month, day};
   std::size_t flen = 0;
   const double f = lex_fraction(s, 19, flen);
   end = 19 + flen;
