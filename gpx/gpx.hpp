@@ -221,7 +221,9 @@ struct metadata {
 };
 
 // A waypoint, route point or track point. Field order is not the element
-// order of GPX 1.1: time before ele, vdop before hdop.
+// order of GPX 1.1: time before ele, vdop before hdop. The texts, links and
+// extensions most track points lack are boxed out of line (248 bytes a point
+// rather than 480).
 struct wpt {
   double lat = 0;  // degrees
   double lon = 0;  // degrees
