@@ -65,7 +65,8 @@ parsed parse(std::string_view s) {
     const int d = digit_value(c);
     if (d < 0 || static_cast<unsigned>(d) >= base) int_failure();
     const auto ud = static_cast<std::uint64_t>(d);
-    if (p.magnitude > (UINT64_MAX - ud) / base) int_failure();
+    // Far below the limit (the usual case) no division is needed.
+    if (p.magnitude > (UINT64_MAX >> 5) && p.magnitude > (UINT64_MAX - ud) / base) int_failure();
     p.magnitude = p.magnitude * base + ud;
     first = false;
   }

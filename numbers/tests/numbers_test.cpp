@@ -128,6 +128,21 @@ TEST(Int64OfString, Limits) {
   }
 }
 
+TEST(Int64OfString, MagnitudesAtTheSixtyFourBitEdgeInEveryBase) {
+  const std::string ones(64, '1');
+  EXPECT_EQ(Numbers::int64_of_string("0b" + ones), -1);
+  EXPECT_EQ(Numbers::int64_of_string("0o1777777777777777777777"), -1);
+  EXPECT_EQ(Numbers::int64_of_string("0xFFFF_FFFF_FFFF_FFFF"), -1);
+  EXPECT_EQ(Numbers::int64_of_string("0x0FFFFFFFFFFFFFFF"), 0x0FFFFFFFFFFFFFFF);
+  EXPECT_EQ(Numbers::int64_of_string("0x" + std::string(40, '0') + "1"), 1);
+  for (const std::string& text :
+       {"0b1" + ones, std::string("0o2000000000000000000000"), std::string("0x1FFFFFFFFFFFFFFFF"),
+        std::string("18446744073709551615"), std::string("99999999999999999999")}) {
+    SCOPED_TRACE(text);
+    expect_failure([&] { Numbers::int64_of_string(text); }, "int_of_string");
+  }
+}
+
 TEST(FloatOfString, Accepted) {
   const struct {
     std::string_view text;
