@@ -18,7 +18,12 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_elem(std::string_view name, Xml::node n) { return n.is_element() && n.tag() == name; }
+bool is_elem(std::string_view name, Xml::node n) {
+  if (!n.is_element()) return false;
+  const std::string_view tag = n.tag();
+  // The first byte tells most siblings apart without a call to memcmp.
+  return tag.size() == name.size() && (tag.empty() || tag[0] == name[0]) && tag == name;
+}
 
 std::optional<Xml::node> child_elem(Xml::node n, std::string_view name) {
   for (const Xml::node c : n.children())

@@ -174,7 +174,42 @@ std::ostream& operator<<(std::ostream& os, const t& z) {
 }  // namespace Time_zone
 
 namespace Timestamp {
+namespace {
+// The usual "YYYY-MM-DDTHH:MM:SS" with no zone or "Z", read without the
+// scanner; false for anything else, which the scanner then reads.
+bool of_plain_string(std::string_view s, t& ts) {
+  if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':')
+    return false;
+  unsigned d[19];
+  unsigned bad = 0;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+    d[i] = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+    bad |= d[i] > 9;
+  }
+  if (bad) return false;
+  // The zone is the longest run of these bytes after the seconds.
+  const auto zone_byte = [](char c) {
+    return detail::is_digit(c) || c == ':' || c == 'Z' || c == '+' || c == '-';
+  };
+  bool zone = false;
+  if (s.size() > 19 && zone_byte(s[19])) {
+    if (s[19] != 'Z' || (s.size() > 20 && zone_byte(s[20]))) return false;
+    zone = true;
+  }
+  const auto two = [&](std::size_t i) { return static_cast<int>(d[i] * 10 + d[i + 1]); };
+  ts.date = Date::t{two(0) * 100 + two(2), two(5), two(8)};
+  ts.time = Time_of_day::t{two(11), two(14), two(17)};
+  ts.zone = zone ? std::optional<Time_zone::t>(Time_zone::utc) : std::nullopt;
+  return true;
+}
+}  // namespace
+
 t of_string(std::string_view s) {
+  if (t ts; of_plain_string(s, ts)) return ts;
+  return of_string_scanned(s);
+}
+
+t of_string_scanned(std::string_view s) {
   scanner sc(s);
   const std::string_view date = sc.set(10, [](char c) { return detail::is_digit(c) || c == '-'; });
   sc.literal('T');

@@ -73,6 +73,9 @@ inline constexpr t epoch{Date::epoch, Time_of_day::midnight, Time_zone::utc};
 // "%10[0-9-]T%8[0-9:]%[0-9:Z+-]", then the zone, the time and the date
 // converted in that order; text after the zone is ignored.
 t of_string(std::string_view s);
+// of_string by the scan formats alone, against which its fast path for the
+// usual texts is tested.
+t of_string_scanned(std::string_view s);
 // Date "T" time, then the zone when present.
 std::string to_string(const t& ts);
 // The same text in a buffer of its own, for writers that copy it straight on.

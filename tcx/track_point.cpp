@@ -1,6 +1,7 @@
 #include "tcx/track_point.hpp"
 
 #include <array>
+#include <cstring>
 #include <ostream>
 #include <span>
 
@@ -13,10 +14,21 @@ namespace Tcx::Track_point {
 namespace {
 
 // The children a point is read from, in field order.
-enum field : std::size_t { time, position, altitude, distance, heart_rate, cadence, sensor_state };
-constexpr std::array<std::string_view, 7> names = {
-    "Time",         "Position", "AltitudeMeters", "DistanceMeters",
-    "HeartRateBpm", "Cadence",  "SensorState"};
+enum field : std::size_t {
+  time,
+  position,
+  altitude,
+  distance,
+  heart_rate,
+  cadence,
+  sensor_state,
+  fields
+};
+
+template <std::size_t N>
+bool equals(std::string_view s, const char (&name)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), name, N - 1) == 0;
+}
 
 // The text of a value element, by the rule of child_pcdata: "hd" when it has
 // no child, Not_pcdata when its first child is an element.
@@ -31,15 +43,30 @@ std::string_view text_of(Xml::node e) {
 t of_elem(Xml::node e) {
   // A day-long track has a hundred thousand points: find the first child of
   // each name in one pass over the children instead of one pass per field.
-  std::array<std::optional<Xml::node>, names.size()> first;
+  std::array<std::optional<Xml::node>, field::fields> first;
   for (Xml::node c : e.children()) {
     if (!c.is_element()) continue;
     const std::string_view tag = c.tag();
-    for (std::size_t f = 0; f < names.size(); ++f)
-      if (!first[f] && tag == names[f]) {
-        first[f] = c;
-        break;
-      }
+    // Told apart by length first, then compared at a length the compiler
+    // knows.
+    std::size_t f;
+    if (equals(tag, "Time"))
+      f = field::time;
+    else if (equals(tag, "AltitudeMeters"))
+      f = field::altitude;
+    else if (equals(tag, "DistanceMeters"))
+      f = field::distance;
+    else if (equals(tag, "HeartRateBpm"))
+      f = field::heart_rate;
+    else if (equals(tag, "Cadence"))
+      f = field::cadence;
+    else if (equals(tag, "Position"))
+      f = field::position;
+    else if (equals(tag, "SensorState"))
+      f = field::sensor_state;
+    else
+      continue;
+    if (!first[f]) first[f] = c;
   }
   auto text = [&](field f) -> std::optional<std::string_view> {
     if (!first[f]) return std::nullopt;

@@ -57,7 +57,7 @@ class arena {
   }
   const rec* put_element(std::string_view name, std::span<const attribute> attrs_in_arena,
                          const node* kids, std::size_t n_kids) {
-    auto* r = static_cast<element_rec*>(allocate(sizeof(element_rec)));
+    auto* r = new (allocate(sizeof(element_rec))) element_rec{};
     r->text = name.data();
     r->text_len = checked_length(name.size());
     r->is_text = 0;
@@ -66,6 +66,26 @@ class arena {
     r->n_kids = checked_length(n_kids);
     r->n_attrs = checked_length(attrs_in_arena.size());
     return r;
+  }
+  // An element holding one text node, with its child slot and the text
+  // record in one allocation.
+  const rec* put_leaf(std::string_view name, std::span<const attribute> attrs_in_arena,
+                      std::string_view text) {
+    struct leaf {
+      element_rec element;
+      node kid;
+      rec text;
+    };
+    auto* l = new (allocate(sizeof(leaf)))
+        leaf{element_rec{{name.data(), checked_length(name.size()), 0},
+                         nullptr,
+                         attrs_in_arena.data(),
+                         1,
+                         checked_length(attrs_in_arena.size())},
+             handle(nullptr), rec{text.data(), checked_length(text.size()), 1}};
+    l->kid = handle(&l->text);
+    l->element.kids = &l->kid;
+    return &l->element;
   }
   const node* put_nodes(std::span<const node> kids) {
     if (kids.empty()) return nullptr;

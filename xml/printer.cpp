@@ -189,60 +189,108 @@ void text_writer::flush() {
   p_ = buf_;
 }
 
-void text_writer::put(std::string_view s) {
-  if (static_cast<std::size_t>(buf_ + sizeof buf_ - p_) < s.size()) {
-    flush();
-    if (s.size() > sizeof buf_) {
-      out_.append(s);
-      return;
-    }
+void text_writer::put_long(std::string_view s) {
+  flush();
+  if (s.size() > sizeof buf_) {
+    out_.append(s);
+    return;
   }
-  if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+  std::memcpy(p_, s.data(), s.size());
   p_ += s.size();
 }
 
-void text_writer::indent() {
+namespace {
+
+// Writes into room already made.
+struct raw {
+  char* p;
+  void put(char c) { *p++ = c; }
+  void put(std::string_view s) {
+    if (s.empty()) return;
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+};
+
+template <class Sink>
+void put_blanks(Sink& s, std::size_t n) {
   static constexpr std::string_view blanks =
       "                                                                ";
-  std::size_t n = 2 * open_.size();
-  for (; n > blanks.size(); n -= blanks.size()) put(blanks);
-  put(blanks.substr(0, n));
+  for (; n > blanks.size(); n -= blanks.size()) s.put(blanks);
+  s.put(blanks.substr(0, n));
 }
 
-void text_writer::end_start_tag() {
-  if (start_tag_open_) {
-    put(">\n");
-    start_tag_open_ = false;
+// The bytes an element's line takes at most: the ">" and line feed that end
+// the start tag before it, its indentation, its tags and its text escaped.
+std::size_t leaf_bound(std::size_t depth, std::string_view name, std::string_view text) {
+  return 2 + 2 * depth + 2 * name.size() + 6 * text.size() + 6;
+}
+
+template <class Sink>
+void put_leaf(Sink& s, bool end_start_tag, std::size_t depth, std::string_view name,
+              std::string_view text) {
+  if (end_start_tag) s.put(">\n");
+  put_blanks(s, 2 * depth);
+  s.put('<');
+  s.put(name);
+  s.put('>');
+  put_text(s, text);
+  s.put("</");
+  s.put(name);
+  s.put('>');
+}
+
+template <class Sink>
+void put_start(Sink& s, bool end_start_tag, std::size_t depth, std::string_view name,
+               std::span<const attribute> attributes) {
+  if (end_start_tag) s.put(">\n");
+  put_blanks(s, 2 * depth);
+  s.put('<');
+  s.put(name);
+  for (const attribute& a : attributes) {
+    s.put(' ');
+    s.put(a.name);
+    s.put("=\"");
+    put_value(s, a.value);
+    s.put('"');
   }
 }
 
+}  // namespace
+
+// An element's pieces go through `raw` when their bound fits the room left
+// in the buffer, through the checked puts otherwise.
 void text_writer::open(std::string_view name, std::span<const attribute> attributes) {
-  end_start_tag();
-  indent();
-  put('<');
-  put(name);
-  for (const attribute& a : attributes) {
-    put(' ');
-    put(a.name);
-    put("=\"");
-    put_value(*this, a.value);
-    put('"');
+  const bool end = start_tag_open_;
+  const std::size_t depth = open_.size();
+  std::size_t bound = 3 + 2 * depth + name.size();
+  for (const attribute& a : attributes) bound += 4 + a.name.size() + 2 * a.value.size();
+  if (bound <= sizeof buf_) {
+    if (room() < bound) flush();
+    raw r{p_};
+    put_start(r, end, depth, name, attributes);
+    p_ = r.p;
+  } else {
+    put_start(*this, end, depth, name, attributes);
   }
   open_.push_back(name);
   start_tag_open_ = true;
 }
 
 void text_writer::leaf(std::string_view name, std::string_view text) {
-  end_start_tag();
-  indent();
-  put('<');
-  put(name);
-  put('>');
-  put_text(*this, text);
-  put("</");
-  put(name);
-  put('>');
-  if (open_.empty())
+  const bool end = start_tag_open_;
+  start_tag_open_ = false;
+  const std::size_t depth = open_.size();
+  const std::size_t bound = leaf_bound(depth, name, text);
+  if (bound <= sizeof buf_) {
+    if (room() < bound) flush();
+    raw r{p_};
+    put_leaf(r, end, depth, name, text);
+    p_ = r.p;
+  } else {
+    put_leaf(*this, end, depth, name, text);
+  }
+  if (depth == 0)
     flush();
   else
     put('\n');
@@ -256,7 +304,7 @@ void text_writer::close() {
     put("/>");
     start_tag_open_ = false;
   } else {
-    indent();
+    put_blanks(*this, 2 * open_.size());
     put("</");
     put(name);
     put('>');

@@ -298,8 +298,10 @@ class reader {
       q = skip_space(q);
       if (q == e_) unexpected(q, "a start tag");
       if (*q == '>') {
-        open_.push_back({name, name_len, static_cast<std::uint32_t>(attrs_.size()),
-                         a_.put_attributes(attrs_), kids_.size()});
+        const attribute* attrs = a_.put_attributes(attrs_);
+        if (leaf(name, name_len, attrs, q + 1)) return;
+        open_.push_back(
+            {name, name_len, static_cast<std::uint32_t>(attrs_.size()), attrs, kids_.size()});
         p_ = q + 1;
         return;
       }
@@ -313,6 +315,21 @@ class reader {
       if (q == space || !is(*q, name_char)) unexpected(q, "a start tag");
       q = attribute_at(q);
     }
+  }
+
+  // Most elements are "<name>text</name>" with one plain line of text that
+  // starts with no blank: read at `t`, just after the start tag, such an
+  // element makes the node the general path would make, in one record.
+  bool leaf(const char* name, std::uint32_t name_len, const attribute* attrs, const char* t) {
+    if (t == e_ || is(*t, blank | text_stop)) return false;
+    const char* u = plain_run_end(t, e_);
+    if (static_cast<std::size_t>(e_ - u) < std::size_t{name_len} + 3 || u[0] != '<' ||
+        u[1] != '/' || !same_bytes(u + 2, name, name_len) || u[2 + name_len] != '>')
+      return false;
+    kids_.push_back(detail::arena::handle(a_.put_leaf({name, name_len}, {attrs, attrs_.size()},
+                                                      {t, static_cast<std::size_t>(u - t)})));
+    p_ = u + 3 + name_len;
+    return true;
   }
 
   // Reads one attribute starting at its name; returns the position after it.

@@ -11,6 +11,7 @@
 // `node` is a handle of one pointer, valid while the `tree` (or `builder`)
 // that made it lives. Copying a node is free; it shares the arena.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -166,12 +167,16 @@ class text_writer {
     if (p_ == buf_ + sizeof buf_) flush();
     *p_++ = c;
   }
-  void put(std::string_view s);
+  void put(std::string_view s) {
+    if (s.size() > room()) return put_long(s);
+    if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
 
  private:
+  std::size_t room() const noexcept { return static_cast<std::size_t>(buf_ + sizeof buf_ - p_); }
+  void put_long(std::string_view s);
   void flush();
-  void indent();
-  void end_start_tag();
   std::string& out_;
   std::vector<std::string_view> open_;
   bool start_tag_open_ = false;  // the innermost start tag still lacks its ">"

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "errors/errors.hpp"
 
@@ -133,6 +135,40 @@ TEST(Timestamp, ReadWriteAndConvert) {
   }
   EXPECT_EQ(to_unix_time(of_string("2013-01-01T00:00:00Z")), 1356998400);
   EXPECT_EQ(to_unix_time(of_string("2012-02-29T00:00:00Z")), 1330473600);
+}
+
+// The usual texts take a fast path: it must read what the scan formats read,
+// and leave to them (same value or same failure) every text it does not take.
+TEST(Timestamp, FastPathReadsWhatTheScanFormatsRead) {
+  const auto outcome = [](auto read, std::string_view s) -> std::string {
+    try {
+      return to_string(read(s)) + (read(s).zone ? "" : " (no zone)");
+    } catch (const Errors::error& e) {
+      return std::string("failure ") + typeid(e).name() + ": " + e.what();
+    }
+  };
+  const std::string base = "2024-06-01T06:07:08";
+  const std::string_view suffixes[] = {"",      "Z",   "Z.5", ".000Z", "+01:00", "-05:30",
+                                       "Zjunk", "ZZ",  "Z+",  " Z",    "-00:30", "+1",
+                                       "9",     ":00", "Z\n", "z"};
+  const char bytes[] = "0159-:TZ+ x.\t";
+  std::vector<std::string> texts;
+  for (std::string_view suffix : suffixes) {
+    const std::string whole = base + std::string(suffix);
+    texts.push_back(whole);
+    for (std::size_t n = 0; n < whole.size(); ++n) texts.push_back(whole.substr(0, n));
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      for (char c : std::string_view(bytes, sizeof bytes - 1)) {
+        std::string changed = whole;
+        changed[i] = c;
+        texts.push_back(changed);
+        texts.push_back(whole.substr(0, i) + c + whole.substr(i));
+      }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(outcome(of_string, text), outcome(Tcx::Timestamp::of_string_scanned, text));
+  }
 }
 
 TEST(Timestamp, RefusedTexts) {

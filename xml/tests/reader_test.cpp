@@ -141,6 +141,29 @@ TEST(Reader, RunsClassEveryByteAtEveryOffset) {
   }
 }
 
+// "<name>text</name>" is read in one step; whatever differs from it takes
+// the general path to the same trees and failures.
+TEST(Reader, LeafElements) {
+  check({
+      {"<a>x</a>", "a(\"x\")"},
+      {"<a>x y </a>", "a(\"x y \")"},
+      {"<a k='v'>x</a>", "a[k=v;](\"x\")"},
+      {"<a>x</a >", "a(\"x\")"},
+      {"<a> x</a>", "a(\" x\")"},
+      {"<a>x&amp;</a>", "a(\"x&\")"},
+      {"<a>x\ny</a>", "a(\"x\ny\")"},
+      {"<r><a>1</a><b>2</b><a>3</a></r>", "r(a(\"1\"),b(\"2\"),a(\"3\"))"},
+      {"<r>t<a>1</a></r>", "r(\"t\",a(\"1\"))"},
+      {"<a>x</ab>", "Error: end tag </ab> does not match start tag <a>"},
+      {"<ab>x</a>", "Error: end tag </a> does not match start tag <ab>"},
+      {"<a>x</a", "Error: end of input in an end tag"},
+      {"<a>x</", "Error: end of input in an end tag"},
+      {"<a>x", "Error: end of input inside element <a>"},
+      {"<a>x</a>y", "Error: text after the document's first node"},
+      {"<a>x</a><b/>", "Error: markup after the document's first node"},
+  });
+}
+
 TEST(Reader, EndTagMustRepeatTheName) {
   check({
       {"<a></b>", "Error: end tag </b> does not match start tag <a>"},

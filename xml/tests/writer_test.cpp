@@ -57,11 +57,18 @@ TEST(Writers, StreamedTextIsThePrintedTree) {
       "    </inner>\n  </outer>\n  <last>z</last>\n</r>");
 }
 
-TEST(Writers, DeepNesting) {
-  const auto write = [](auto& w) {
-    for (int i = 0; i < 3000; ++i) w.open("d");
+// Deeper than the text writer's buffer is wide, and pieces longer than it.
+TEST(Writers, DeepNestingAndLongPieces) {
+  std::string long_text;
+  for (int i = 0; i < 5000; ++i) long_text += i % 7 == 0 ? "<\"&" : "ab";
+  const Xml::attribute long_value[] = {{"v", long_text}};
+  const auto write = [&](auto& w) {
+    for (int i = 0; i < 5000; ++i) w.open(i % 2 ? "d" : "deeper");
     w.leaf("t", "x");
-    for (int i = 0; i < 3000; ++i) w.close();
+    w.open("a", long_value);
+    w.leaf(long_text.substr(0, 3), long_text);
+    w.close();
+    for (int i = 0; i < 5000; ++i) w.close();
   };
   Xml::builder b;
   Xml::element_writer tree(b);
