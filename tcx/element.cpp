@@ -89,11 +89,19 @@ bool fixed6(double x, number_text& t) {
   }
   char* out = t.data;
   if (negative) *out++ = '-';
-  const auto whole =
-      std::to_chars(out, t.data + sizeof t.data, static_cast<std::uint64_t>(scaled / 1000000));
-  out = whole.ptr;
+  // Divided in 64 bits when it fits, as it does below about 1.8e13.
+  std::uint64_t int_part;
+  std::uint32_t frac;
+  if (scaled >> 64 == 0) {
+    const auto small = static_cast<std::uint64_t>(scaled);
+    int_part = small / 1000000;
+    frac = static_cast<std::uint32_t>(small % 1000000);
+  } else {
+    int_part = static_cast<std::uint64_t>(scaled / 1000000);
+    frac = static_cast<std::uint32_t>(scaled % 1000000);
+  }
+  out = std::to_chars(out, t.data + sizeof t.data, int_part).ptr;
   *out++ = '.';
-  auto frac = static_cast<std::uint32_t>(scaled % 1000000);
   for (int i = 5; i >= 0; --i) {
     out[i] = static_cast<char>('0' + frac % 10);
     frac /= 10;
