@@ -206,9 +206,24 @@ struct raw {
   char* p;
   void put(char c) { *p++ = c; }
   void put(std::string_view s) {
-    if (s.empty()) return;
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
+    // Names and numbers are short: two overlapping fixed-size copies
+    // instead of a call.
+    const std::size_t n = s.size();
+    const char* q = s.data();
+    if (n >= 8 && n <= 16) {
+      std::memcpy(p, q, 8);
+      std::memcpy(p + n - 8, q + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(p, q, 4);
+      std::memcpy(p + n - 4, q + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+      p[0] = q[0];
+      p[n / 2] = q[n / 2];
+      p[n - 1] = q[n - 1];
+    } else if (n > 16) {
+      std::memcpy(p, q, n);
+    }
+    p += n;
   }
 };
 
