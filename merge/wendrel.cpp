@@ -248,7 +248,8 @@ void main(int argc, char** argv) {
     const Gpx::gpx gpx = [&] {
       try {
         const Xml::tree tree = Xml::parse_file(settings.track);
-        return Gpx::of_xml(tree);
+        // The merge uses no extensions: keeping none lets the tree go here.
+        return Gpx::of_xml_without_extensions(tree.root());
       } catch (...) {
         error("Couldn't parse GPX file " + in_quotes(settings.track));
       }
