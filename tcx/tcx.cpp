@@ -22,7 +22,8 @@ std::size_t text_estimate(const t& doc) {
     n += 512 + (a.notes ? a.notes->size() * 6 : 0) + (a.creator ? source(*a.creator) : 0);
     for (const Activity_lap::t& lap : a.laps) {
       n += 1024 + (lap.notes ? lap.notes->size() * 6 : 0);
-      for (const Track::t& track : lap.tracks) n += 64 + 512 * track.points.size();
+      // A point with every field and long numbers takes about 600 bytes.
+      for (const Track::t& track : lap.tracks) n += 64 + 640 * track.points.size();
     }
   }
   return n;
