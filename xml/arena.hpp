@@ -53,36 +53,43 @@ class arena {
                           std::span<const node> kids);
   // Records whose strings are stored as given (already in the arena or the buffer).
   const rec* put_text(std::string_view s) {
-    return new (allocate(sizeof(rec))) rec{s.data(), checked_length(s.size()), 1};
+    return new (allocate(sizeof(rec))) rec{s.data(), checked_length(s.size()), text_kind};
   }
   const rec* put_element(std::string_view name, std::span<const attribute> attrs_in_arena,
                          const node* kids, std::size_t n_kids) {
     auto* r = new (allocate(sizeof(element_rec))) element_rec{};
     r->text = name.data();
     r->text_len = checked_length(name.size());
-    r->is_text = 0;
+    r->kind = element_kind;
     r->kids = kids;
     r->attrs = attrs_in_arena.data();
     r->n_kids = checked_length(n_kids);
     r->n_attrs = checked_length(attrs_in_arena.size());
     return r;
   }
-  // An element holding one text node, with its child slot and the text
-  // record in one allocation.
+  // An element holding one text node, in one allocation: a leaf record
+  // when it has no attributes.
   const rec* put_leaf(std::string_view name, std::span<const attribute> attrs_in_arena,
                       std::string_view text) {
+    if (attrs_in_arena.empty()) {
+      auto* l = new (allocate(sizeof(leaf_rec)))
+          leaf_rec{rec{name.data(), checked_length(name.size()), leaf_kind}, handle(nullptr),
+                   rec{text.data(), checked_length(text.size()), text_kind}};
+      l->kid = handle(&l->text);
+      return &l->head;
+    }
     struct leaf {
       element_rec element;
       node kid;
       rec text;
     };
     auto* l = new (allocate(sizeof(leaf)))
-        leaf{element_rec{{name.data(), checked_length(name.size()), 0},
+        leaf{element_rec{{name.data(), checked_length(name.size()), element_kind},
                          nullptr,
                          attrs_in_arena.data(),
                          1,
                          checked_length(attrs_in_arena.size())},
-             handle(nullptr), rec{text.data(), checked_length(text.size()), 1}};
+             handle(nullptr), rec{text.data(), checked_length(text.size()), text_kind}};
     l->kid = handle(&l->text);
     l->element.kids = &l->kid;
     return &l->element;

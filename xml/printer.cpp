@@ -104,38 +104,40 @@ void put_value(Sink& s, std::string_view v) {
 }
 
 struct frame {
-  const detail::element_rec* r;
-  std::uint32_t next;
+  std::string_view name;
+  std::span<const node> kids;
+  std::size_t next;
 };
 
 template <class Sink>
 void print(Sink& s, node root, std::vector<frame>& stack) {
   auto emit = [&](const detail::rec* rec, std::size_t depth, bool line_feed) {
-    if (rec->is_text) {
+    if (rec->is_text()) {
       put_text(s, rec->str());
     } else {
-      const detail::element_rec* r = &detail::as_element(rec);
+      const std::string_view name = rec->str();
+      const std::span<const node> kids = detail::kids_of(rec);
       s.blanks(2 * depth);
       s.put('<');
-      s.put(r->str());
-      for (std::uint32_t i = 0; i < r->n_attrs; ++i) {
+      s.put(name);
+      for (const attribute& a : detail::attrs_of(rec)) {
         s.put(' ');
-        s.put(r->attrs[i].name);
+        s.put(a.name);
         s.put("=\"");
-        put_value(s, r->attrs[i].value);
+        put_value(s, a.value);
         s.put('"');
       }
-      if (r->n_kids == 0) {
+      if (kids.empty()) {
         s.put("/>");
-      } else if (r->n_kids == 1 && r->kids[0].is_pcdata()) {
+      } else if (kids.size() == 1 && kids[0].is_pcdata()) {
         s.put('>');
-        put_text(s, r->kids[0].pcdata());
+        put_text(s, kids[0].pcdata());
         s.put("</");
-        s.put(r->str());
+        s.put(name);
         s.put('>');
       } else {
         s.put(">\n");
-        stack.push_back({r, 0});
+        stack.push_back({name, kids, 0});
         return;
       }
     }
@@ -146,14 +148,14 @@ void print(Sink& s, node root, std::vector<frame>& stack) {
   emit(detail::arena::record(root), 0, false);
   while (!stack.empty()) {
     frame& f = stack.back();
-    if (f.next < f.r->n_kids) {
-      const detail::rec* child = detail::arena::record(f.r->kids[f.next++]);
+    if (f.next < f.kids.size()) {
+      const detail::rec* child = detail::arena::record(f.kids[f.next++]);
       emit(child, stack.size(), true);
     } else {
       std::size_t depth = stack.size() - 1;
       s.blanks(2 * depth);
       s.put("</");
-      s.put(f.r->str());
+      s.put(f.name);
       s.put('>');
       if (depth > 0) s.put('\n');
       stack.pop_back();

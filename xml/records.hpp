@@ -11,14 +11,19 @@ struct attribute;
 
 namespace detail {
 
+// What a record is: a text node, an element, or an element without
+// attributes holding one text node (a leaf, see leaf_rec in xml.hpp).
+enum kind : std::uint32_t { element_kind = 0, text_kind = 1, leaf_kind = 2 };
+
 // A text node: 16 bytes, 24 with its slot in the parent's child array.
 // `text` is a text node's text or an element's name.
 struct rec {
   const char* text;
   std::uint32_t text_len;
-  std::uint32_t is_text;
+  std::uint32_t kind;
 
   std::string_view str() const noexcept { return {text, text_len}; }
+  bool is_text() const noexcept { return kind == text_kind; }
 };
 
 // An element: 40 bytes, 48 with its slot.

@@ -151,14 +151,14 @@ bool operator==(const node& a, const node& b) {
     auto [x, y] = todo.back();
     todo.pop_back();
     if (x == y) continue;
-    if (x->is_text != y->is_text || x->str() != y->str()) return false;
-    if (x->is_text) continue;
-    const detail::element_rec& ex = detail::as_element(x);
-    const detail::element_rec& ey = detail::as_element(y);
-    if (ex.n_kids != ey.n_kids || ex.n_attrs != ey.n_attrs ||
-        !std::equal(ex.attrs, ex.attrs + ex.n_attrs, ey.attrs))
+    // A leaf record equals an element record of the same content.
+    if (x->is_text() != y->is_text() || x->str() != y->str()) return false;
+    if (x->is_text()) continue;
+    const std::span<const node> kx = detail::kids_of(x), ky = detail::kids_of(y);
+    const std::span<const attribute> ax = detail::attrs_of(x), ay = detail::attrs_of(y);
+    if (kx.size() != ky.size() || !std::equal(ax.begin(), ax.end(), ay.begin(), ay.end()))
       return false;
-    for (std::uint32_t i = ex.n_kids; i-- > 0;) todo.emplace_back(ex.kids[i].r_, ey.kids[i].r_);
+    for (std::size_t i = kx.size(); i-- > 0;) todo.emplace_back(kx[i].r_, ky[i].r_);
   }
   return true;
 }

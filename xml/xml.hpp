@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "errors/errors.hpp"
@@ -37,29 +38,21 @@ struct attribute {
 
 class node {
  public:
-  bool is_element() const noexcept { return !r_->is_text; }
-  bool is_pcdata() const noexcept { return r_->is_text != 0; }
+  bool is_element() const noexcept { return !r_->is_text(); }
+  bool is_pcdata() const noexcept { return r_->is_text(); }
 
   // An element's name; Not_element for a text node.
   std::string_view tag() const {
-    if (r_->is_text) detail::throw_not_element();
+    if (r_->is_text()) detail::throw_not_element();
     return r_->str();
   }
   // An element's children in document order; Not_element for a text node.
-  std::span<const node> children() const {
-    if (r_->is_text) detail::throw_not_element();
-    const detail::element_rec& e = detail::as_element(r_);
-    return {e.kids, e.n_kids};
-  }
+  std::span<const node> children() const;
   // An element's attributes in document order; Not_element for a text node.
-  std::span<const attribute> attributes() const {
-    if (r_->is_text) detail::throw_not_element();
-    const detail::element_rec& e = detail::as_element(r_);
-    return {e.attrs, e.n_attrs};
-  }
+  std::span<const attribute> attributes() const;
   // A text node's text; Not_pcdata for an element.
   std::string_view pcdata() const {
-    if (!r_->is_text) detail::throw_not_pcdata();
+    if (!r_->is_text()) detail::throw_not_pcdata();
     return r_->str();
   }
   // The value of the first attribute whose name equals `name` without regard
@@ -74,6 +67,47 @@ class node {
   explicit node(const detail::rec* r) noexcept : r_(r) {}
   const detail::rec* r_;
 };
+
+namespace detail {
+
+// A leaf element: 40 bytes in place of 64 for an element record, its child
+// slot and the text record. Standard layout, so a pointer to `head` is a
+// pointer to the leaf.
+struct leaf_rec {
+  rec head;  // the name, leaf_kind
+  node kid;  // points to `text`
+  rec text;
+};
+
+static_assert(sizeof(leaf_rec) == 40 && std::is_standard_layout_v<leaf_rec>);
+
+inline const leaf_rec& as_leaf(const rec* r) noexcept {
+  return *reinterpret_cast<const leaf_rec*>(r);
+}
+
+// The children and attributes of an element record of either kind.
+inline std::span<const node> kids_of(const rec* r) noexcept {
+  if (r->kind == leaf_kind) return {&as_leaf(r).kid, 1};
+  const element_rec& e = as_element(r);
+  return {e.kids, e.n_kids};
+}
+inline std::span<const attribute> attrs_of(const rec* r) noexcept {
+  if (r->kind == leaf_kind) return {};
+  const element_rec& e = as_element(r);
+  return {e.attrs, e.n_attrs};
+}
+
+}  // namespace detail
+
+inline std::span<const node> node::children() const {
+  if (r_->is_text()) detail::throw_not_element();
+  return detail::kids_of(r_);
+}
+
+inline std::span<const attribute> node::attributes() const {
+  if (r_->is_text()) detail::throw_not_element();
+  return detail::attrs_of(r_);
+}
 
 // A node together with ownership of the arena it lives in.
 class tree {

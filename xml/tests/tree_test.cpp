@@ -26,6 +26,12 @@ TEST(Tree, StructuralEquality) {
   } cases[] = {
       {"<a x='1'><b>t</b><c/></a>", "<a  x=\"1\">\n  <b>t</b>\n  <c></c>\n</a>", true},
       {"<a>t</a>", "<a><![CDATA[t]]></a>", true},
+      // Read in one step or by the general path, a leaf is the same tree.
+      {"<a>t</a>", "<a>t<!-- --></a>", true},
+      {"<a x='1'>t</a>", "<a x='1'><![CDATA[t]]></a>", true},
+      {"<a>t</a>", "<a x='1'>t</a>", false},
+      {"<a>t</a>", "<b>t</b>", false},
+      {"<a>t</a>", "<a>t<b/></a>", false},
       {"<a/>", "<b/>", false},
       {"<a x='1'/>", "<a x='2'/>", false},
       {"<a x='1'/>", "<a X='1'/>", false},
