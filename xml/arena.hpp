@@ -113,6 +113,7 @@ class arena {
  private:
   void* allocate_block(std::size_t bytes);
   struct release {
+    std::size_t mapped;  // bytes mapped for the block, 0 when from malloc
     void operator()(std::byte* p) const noexcept;
   };
   struct block {
