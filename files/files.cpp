@@ -1,11 +1,13 @@
 #include "files/files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -50,7 +52,7 @@ std::string read_all(int fd, const std::string& path) {
   std::string out;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    reserve(out, static_cast<std::size_t>(st.st_size) + 1);
   std::size_t chunk = 1 << 16;
   for (;;) {
     if (out.capacity() - out.size() < chunk) {
@@ -64,7 +66,7 @@ std::string read_all(int fd, const std::string& path) {
       }
       if (n == 0) return out;
       out.append(probe, static_cast<std::size_t>(n));
-      out.reserve(out.size() * 2 + chunk);
+      reserve(out, out.size() * 2 + chunk);
     }
     std::size_t room = out.capacity() - out.size();
     std::size_t old = out.size();
@@ -92,6 +94,17 @@ void write_all(int fd, std::string_view text, const std::string& path) {
 }
 
 }  // namespace
+
+void reserve(std::string& s, std::size_t bytes) {
+  s.reserve(bytes);
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  const auto begin = reinterpret_cast<std::uintptr_t>(s.data());
+  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const std::uintptr_t last = (begin + s.capacity()) & ~(huge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 std::string read_whole(const std::string& path) {
   if (auto fd = inherited_descriptor(path)) return read_all(*fd, path);

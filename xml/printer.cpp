@@ -1,7 +1,5 @@
 // The indented printer. One pass sizes the text, a second writes it into the
 // string grown once to that size; both walk the tree with an explicit stack.
-#include <sys/mman.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/files.hpp"
 #include "xml/arena.hpp"
 #include "xml/xml.hpp"
 
@@ -332,19 +331,7 @@ void text_writer::close() {
     put('\n');
 }
 
-void reserve_text(std::string& out, std::size_t bytes) {
-  out.reserve(bytes);
-#if defined(MADV_HUGEPAGE)
-  // Writing a long text touches every page of it once: in huge pages that is
-  // one fault per 2 MiB instead of 512. Only whole huge pages inside the
-  // reservation are marked.
-  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-  const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-  const std::uintptr_t last = (begin + out.capacity()) & ~(huge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
+void reserve_text(std::string& out, std::size_t bytes) { Files::reserve(out, bytes); }
 
 void PrintTo(const node& n, std::ostream* os) { *os << to_string_fmt(n); }
 void PrintTo(const tree& t, std::ostream* os) { *os << to_string_fmt(t.root()); }
