@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 
+#include "errors/errors.hpp"
 #include "merge/gpx_data.hpp"
 #include "merge/signal.hpp"
 #include "merge/tcx_data.hpp"
@@ -18,6 +19,11 @@ namespace {
 constexpr double window = 12.0 * 3600.0;
 constexpr double step = 1.0;
 constexpr double threshold = 0.85;
+// The most grid instants an estimate takes on: 2^24, about 194 days at one a
+// second. The correlation needs some 64 bytes an instant and a transform of
+// twice the length; two files whose spans run over years (a clock reset, a
+// forged file) would otherwise exhaust the machine's memory or run for hours.
+constexpr double longest_grid = 16777216.0;
 
 std::string in_quotes(std::string_view s) {
   std::string out = "\"";
@@ -52,6 +58,8 @@ std::optional<resampled> resample(const Tcx::t& tcx, const Gpx::gpx& gpx,
     return std::nullopt;
   }
   const std::pair span{std::min(lo_t, lo_g), std::max(hi_t, hi_g)};
+  if (!((span.second - span.first) / step < longest_grid))
+    throw Errors::failure("Wendrel.resample_altitude: span too long");
   std::vector<double> gpx_samples = Tab_fun::sample(gpx_table, span, step);
   std::vector<double> tcx_samples = Tab_fun::sample(tcx_table, span, step);
   return resampled{

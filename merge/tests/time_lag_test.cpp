@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/errors.hpp"
 #include "examples/outing.hpp"
 #include "merge/tests/fixtures.hpp"
 #include "merge/wendrel.hpp"
@@ -124,6 +125,32 @@ TEST(TimeLag, NoAltitudeGivesNothingAndSaysNothing) {
     EXPECT_EQ(Wendrel::time_lag(c.tcx, c.gpx, w.sink()), std::nullopt);
     EXPECT_TRUE(w.lines.empty());
   }
+}
+
+TEST(TimeLag, SpanOfYearsFailsBeforeAnyGridIsMade) {
+  // Starts and ends agree, but each recording runs over years: the grid would
+  // take gigabytes. 2^24 instants (about 194 days) is the most taken on.
+  const auto tcx =
+      Fixtures::tcx({{"2010-01-01T00:00:00Z", 100.0}, {"2020-01-01T00:00:00Z", 200.0}});
+  const auto gpx = Fixtures::gpx(
+      {{"2010-01-01T00:00:00Z", 1.0, 2.0, 100.0}, {"2020-01-01T00:00:00Z", 1.0, 2.0, 300.0}});
+  warnings w;
+  try {
+    Wendrel::time_lag(tcx, gpx, w.sink());
+    ADD_FAILURE() << "no failure";
+  } catch (const Errors::failure& e) {
+    EXPECT_STREQ(e.what(), "Wendrel.resample_altitude: span too long");
+  }
+  EXPECT_TRUE(w.lines.empty());
+
+  // 2^24 - 1 seconds apart: 2^24 instants, still taken on.
+  const auto near =
+      Fixtures::tcx({{"2020-01-01T00:00:00Z", 100.0}, {"2020-07-13T04:20:15Z", 200.0}});
+  const auto near_gpx = Fixtures::gpx(
+      {{"2020-01-01T00:00:00Z", 1.0, 2.0, 100.0}, {"2020-07-13T04:20:15Z", 1.0, 2.0, 300.0}});
+  const auto p = Wendrel::resample_altitude(near, near_gpx, w.sink());
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->tcx_samples.size(), 16777216u);
 }
 
 TEST(TimeLag, TwelveHourWindowOnStartsThenEnds) {
