@@ -13,18 +13,11 @@
 #include <string_view>
 
 #include "errors/errors.hpp"
+#include "errors/tests/expect_error.hpp"
 
 namespace {
 
-template <class F>
-void expect_failure(F&& f, std::string_view text) {
-  try {
-    f();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const Errors::failure& e) {
-    EXPECT_EQ(e.what(), text);
-  }
-}
+using Errors::testing::expect_error;
 
 TEST(IntOfString, Accepted) {
   const struct {
@@ -88,7 +81,7 @@ TEST(IntOfString, Refused) {
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(std::string(text));
-    expect_failure([&] { Numbers::int_of_string(text); }, "int_of_string");
+    expect_error([&] { Numbers::int_of_string(text); }, "int_of_string");
   }
 }
 
@@ -124,7 +117,7 @@ TEST(Int64OfString, Limits) {
   };
   for (const auto& text : refused) {
     SCOPED_TRACE(text);
-    expect_failure([&] { Numbers::int64_of_string(text); }, "int_of_string");
+    expect_error([&] { Numbers::int64_of_string(text); }, "int_of_string");
   }
 }
 
@@ -139,7 +132,7 @@ TEST(Int64OfString, MagnitudesAtTheSixtyFourBitEdgeInEveryBase) {
        {"0b1" + ones, std::string("0o2000000000000000000000"), std::string("0x1FFFFFFFFFFFFFFFF"),
         std::string("18446744073709551615"), std::string("99999999999999999999")}) {
     SCOPED_TRACE(text);
-    expect_failure([&] { Numbers::int64_of_string(text); }, "int_of_string");
+    expect_error([&] { Numbers::int64_of_string(text); }, "int_of_string");
   }
 }
 
@@ -169,9 +162,9 @@ TEST(FloatOfString, Refused) {
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(std::string(text));
-    expect_failure([&] { Numbers::float_of_string(text); }, "float_of_string");
+    expect_error([&] { Numbers::float_of_string(text); }, "float_of_string");
   }
-  expect_failure([&] { Numbers::float_of_string(std::string(200, '1') + " "); }, "float_of_string");
+  expect_error([&] { Numbers::float_of_string(std::string(200, '1') + " "); }, "float_of_string");
 }
 
 // The fast path must give strtod's double bit for bit wherever it answers,

@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "errors/tests/expect_error.hpp"
 #include "numbers/numbers.hpp"
 
 namespace {
 
-template <class E, class F>
-void expect_error(F&& f, std::string_view text) {
-  try {
-    f();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const E& e) {
-    EXPECT_EQ(std::string_view(e.what()), text);
-  }
-}
+using Errors::testing::expect_error;
 
 TEST(Element, ChildElemMatchesNamesExactly) {
   const Xml::tree t = Xml::parse_string(

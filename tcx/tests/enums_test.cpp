@@ -5,18 +5,11 @@
 #include <string>
 
 #include "errors/errors.hpp"
+#include "errors/tests/expect_error.hpp"
 
 namespace {
 
-template <class F>
-void expect_failure(F&& f, std::string_view text) {
-  try {
-    f();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const Errors::failure& e) {
-    EXPECT_EQ(std::string_view(e.what()), text);
-  }
-}
+using Errors::testing::expect_error;
 
 template <class E, class F, class G>
 void round_trip(std::initializer_list<E> values, F of_string, G to_string) {
@@ -65,7 +58,7 @@ TEST(Enums, OnlyExactTextsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text));
-    expect_failure([&] { c.read(c.text); }, c.failure);
+    expect_error([&] { c.read(c.text); }, c.failure);
   }
 }
 

@@ -5,18 +5,11 @@
 #include <string>
 
 #include "errors/errors.hpp"
+#include "errors/tests/expect_error.hpp"
 
 namespace {
 
-template <class F>
-void expect_failure(F&& f, std::string_view text) {
-  try {
-    f();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const Errors::failure& e) {
-    EXPECT_EQ(std::string_view(e.what()), text);
-  }
-}
+using Errors::testing::expect_error;
 
 Tcx::Position::t read(std::string_view xml) {
   return Tcx::Position::of_elem(Xml::parse_string(xml).root());
@@ -72,7 +65,7 @@ TEST(Position, Failures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.xml));
-    expect_failure([&] { read(c.xml); }, c.failure);
+    expect_error([&] { read(c.xml); }, c.failure);
   }
 }
 

@@ -5,18 +5,11 @@
 #include <string>
 
 #include "errors/errors.hpp"
+#include "errors/tests/expect_error.hpp"
 
 namespace {
 
-template <class E = Errors::failure, class F>
-void expect_error(F&& f, std::string_view text) {
-  try {
-    f();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const E& e) {
-    EXPECT_EQ(std::string_view(e.what()), text);
-  }
-}
+using Errors::testing::expect_error;
 
 Tcx::Source::t read(std::string_view xml) {
   return Tcx::Source::of_elem(Xml::parse_string(xml).root());
