@@ -136,15 +136,19 @@ void gpx_read(benchmark::State& state) {
 }
 BENCHMARK(gpx_read)->Unit(benchmark::kMillisecond);
 
+// Two profiles of the argument's length: the transform length 2n - 1 is
+// 11 x 23 x 683 for 86,400 and the prime 173,039 for 86,520 (the day-long
+// pair's grid, a minute more GPS at either end).
 void correlation(benchmark::State& state) {
-  std::vector<double> a(day), b(day);
-  for (int i = 0; i < day; ++i) {
-    a[static_cast<std::size_t>(i)] = terrain(distance(i + 17));
-    b[static_cast<std::size_t>(i)] = terrain(distance(i)) + 14.0;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<double> a(n), b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = terrain(distance(static_cast<int>(i) + 17));
+    b[i] = terrain(distance(static_cast<int>(i))) + 14.0;
   }
   for (auto _ : state) benchmark::DoNotOptimize(Signal::lag(a, b));
 }
-BENCHMARK(correlation)->Unit(benchmark::kMillisecond);
+BENCHMARK(correlation)->Arg(day)->Arg(day + 120)->Unit(benchmark::kMillisecond);
 
 void estimate_and_merge(benchmark::State& state) {
   const Tcx::t doc = Tcx::of_string(workout());
