@@ -1,6 +1,4 @@
 // wendrel: merges a GPS track into a TCX workout.
-#include <malloc.h>
-
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -25,10 +23,6 @@ int main(int argc, char** argv) {
   // A closed pipe on standard output is a failed write (the save message),
   // not a silent death by signal.
   std::signal(SIGPIPE, SIG_IGN);
-  // Big buffers (series, grids, tables, transform arrays) get pages of their
-  // own, so what one phase frees goes back to the system before the next one
-  // grows, instead of staying in the heap and adding up in the peak.
-  mallopt(M_MMAP_THRESHOLD, 256 << 10);
   try {
     Wendrel::main(argc, argv);
   } catch (const std::bad_alloc&) {
