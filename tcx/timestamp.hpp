@@ -51,9 +51,11 @@ struct t {
   friend bool operator==(const t&, const t&) = default;
 };
 inline constexpr t utc{0, 0};
-// "Z", or "%[+-]%2u:%2u": the hours are negated only for the sign text "-".
+// "Z", or "%[+-]%2u:%2u": negated only for the sign text "-", the hours, or
+// the minutes when the hours are 0.
 t of_string(std::string_view s);
-// "Z" for a zero offset, else "%+03d:%02d".
+// "Z" for a zero offset, "-00:MM" for one under an hour west, else
+// "%+03d:%02d".
 std::string to_string(const t& z);
 // Seconds east of UTC.
 double to_seconds(const t& z);
