@@ -114,8 +114,18 @@ std::string time_text(std::int64_t t) {
 template <typename... A>
 void append(std::string& out, const char* format, A... args) {
   char buf[256];
-  int n = std::snprintf(buf, sizeof buf, format, args...);
-  out.append(buf, static_cast<std::size_t>(n));
+  const int n = std::snprintf(buf, sizeof buf, format, args...);
+  if (n < 0) return;
+  const auto length = static_cast<std::size_t>(n);
+  if (length < sizeof buf) {
+    out.append(buf, length);
+    return;
+  }
+  // A piece longer than the buffer (a huge number): formatted again in place.
+  const std::size_t at = out.size();
+  out.resize(at + length + 1);
+  std::snprintf(out.data() + at, length + 1, format, args...);
+  out.resize(at + length);
 }
 
 struct watch_point {
