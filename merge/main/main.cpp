@@ -1,8 +1,10 @@
 // wendrel: merges a GPS track into a TCX workout.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "errors/errors.hpp"
 #include "merge/wendrel.hpp"
