@@ -18,6 +18,15 @@
 
 namespace Xml::detail {
 
+// ASCII letters compared without regard to case; every other byte exactly.
+inline bool same_ignoring_case(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 // Lengths are 32-bit in the records; longer texts are refused.
 [[noreturn]] void throw_too_long();
 inline std::uint32_t checked_length(std::size_t n) {

@@ -129,18 +129,10 @@ inline const char* plain_run_end(const char* p, const char* e) {
   return p;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 // The character a reference body (between "&" and ";") stands for, or 0 when
 // the reference is kept as written.
 char replacement(std::string_view body) {
+  using detail::same_ignoring_case;
   if (body.size() > 1 && body[0] == '#') {
     body.remove_prefix(1);
     if (body == "60") return '<';

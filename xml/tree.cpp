@@ -138,25 +138,9 @@ void throw_not_pcdata() { throw Not_pcdata(); }
 
 }  // namespace detail
 
-namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string_view node::attrib(std::string_view name) const {
   for (const attribute& a : attributes())
-    if (same_ignoring_case(a.name, name)) return a.value;
+    if (detail::same_ignoring_case(a.name, name)) return a.value;
   throw No_attribute(std::string(name));
 }
 
