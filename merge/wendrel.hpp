@@ -74,7 +74,8 @@ std::optional<profiles> resample_altitude(const Tcx::t& tcx, const Gpx::gpx& gpx
 // The clock offset in seconds: GPS clock minus workout clock, the lag of the
 // best correlation of the two profiles, each taken about its own mean.
 // A peak below 0.85 warns (too_low) and still gives the offset; a profile
-// without any variation warns the same and gives none.
+// without any variation, or a peak that is not a number (a height that is
+// not one), warns the same and gives none.
 std::optional<double> time_lag(const Tcx::t& tcx, const Gpx::gpx& gpx,
                                const warning_sink& warn = print_warning);
 
