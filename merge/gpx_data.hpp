@@ -12,14 +12,14 @@ namespace Gpx_data {
 // (unix_time, value) pairs in document order, unsorted, repeats kept.
 using series = std::vector<Tab_fun::entry>;
 
-// A pair for every timed track point (tracks, segments and points in document
-// order) for which `selector` gives a value. Waypoints and routes are not
-// visited; the time is the point's UTC instant.
 namespace detail {
 // The number of track points, a bound on the length of a series.
 std::size_t track_points(const Gpx::gpx& doc);
 }  // namespace detail
 
+// A pair for every timed track point (tracks, segments and points in document
+// order) for which `selector` gives a value. Waypoints and routes are not
+// visited; the time is the point's UTC instant.
 template <class Selector>
 series map_trkpts(Selector&& selector, const Gpx::gpx& doc) {
   series out;
