@@ -50,6 +50,11 @@ inline outcome run(const invocation& inv) {
   fs::path out_path = inv.stdout_file.value_or(tmp / "stdout");
   fs::path err_path = tmp / "stderr";
   pid_t pid = ::fork();
+  if (pid < 0) {
+    // No child ran: status -1, never a status 0 read from a failed wait.
+    fs::remove_all(tmp);
+    return {};
+  }
   if (pid == 0) {
     if (!inv.dir.empty() && ::chdir(inv.dir.c_str()) != 0) ::_exit(127);
     std::string in = inv.stdin_file ? inv.stdin_file->string() : "/dev/null";
