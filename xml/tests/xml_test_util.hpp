@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/tests/expect_error.hpp"
 #include "xml/xml.hpp"
 
 namespace Xml::testing {
@@ -45,14 +46,5 @@ inline std::string outcome(std::string_view text) {
 }  // namespace Xml::testing
 
 // Checks the failure's type and its short text together.
-#define EXPECT_THROW_MSG(statement, type, text)             \
-  do {                                                      \
-    try {                                                   \
-      statement;                                            \
-      ADD_FAILURE() << "no exception from " #statement;     \
-    } catch (const type& e_) {                              \
-      EXPECT_EQ(std::string(e_.what()), std::string(text)); \
-    } catch (const std::exception& e_) {                    \
-      ADD_FAILURE() << "other exception: " << e_.what();    \
-    }                                                       \
-  } while (false)
+#define EXPECT_THROW_MSG(statement, type, text) \
+  ::Errors::testing::expect_error<type>([&] { statement; }, text)
