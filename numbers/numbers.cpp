@@ -117,7 +117,7 @@ constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The plain decimal form with at most 19 significant digits whose value is
-// m * 10^e with m < 2^53 and |e| <= 22: both factors are exact doubles, so the
+// m * 10^e with m <= 2^53 and |e| <= 22: both factors are exact doubles, so the
 // one multiplication or division rounds exactly as a correct strtod does.
 // Declines (false) anything else.
 bool float_exact(std::string_view text, double& out) {
@@ -170,8 +170,9 @@ bool float_exact(std::string_view text, double& out) {
 }  // namespace
 
 // The plain decimal form ([-]digits[.digits][(e|E)[+-]digits], nothing else)
-// through from_chars, which rounds correctly just as strtod does. Anything
-// else, including results from_chars reports out of range, is left to strtod.
+// by float_exact where it can, else through from_chars, which rounds correctly
+// just as strtod does. Anything else, including results from_chars reports out
+// of range, is left to strtod.
 std::optional<double> float_fast(std::string_view text) {
   const char* const first = text.data();
   const char* const last = first + text.size();
