@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "errors/errors.hpp"
+#include "memory/memory.hpp"
 
 namespace Files {
 namespace {
@@ -52,7 +53,7 @@ std::string read_all(int fd, const std::string& path) {
   std::string out;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    reserve(out, static_cast<std::size_t>(st.st_size) + 1);
+    Memory::reserve(out, static_cast<std::size_t>(st.st_size) + 1);
   std::size_t chunk = 1 << 16;
   for (;;) {
     if (out.capacity() - out.size() < chunk) {
@@ -66,7 +67,7 @@ std::string read_all(int fd, const std::string& path) {
       }
       if (n == 0) return out;
       out.append(probe, static_cast<std::size_t>(n));
-      reserve(out, out.size() * 2 + chunk);
+      Memory::reserve(out, out.size() * 2 + chunk);
     }
     std::size_t room = out.capacity() - out.size();
     std::size_t old = out.size();
@@ -95,15 +96,43 @@ void write_all(int fd, std::string_view text, const std::string& path) {
 
 }  // namespace
 
-void reserve(std::string& s, std::size_t bytes) {
-  s.reserve(bytes);
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-  const auto begin = reinterpret_cast<std::uintptr_t>(s.data());
-  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-  const std::uintptr_t last = (begin + s.capacity()) & ~(huge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+contents::contents(contents&& other) noexcept
+    : text_(std::move(other.text_)),
+      map_(std::exchange(other.map_, nullptr)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+contents& contents::operator=(contents&& other) noexcept {
+  if (this != &other) {
+    contents old(std::move(*this));
+    text_ = std::move(other.text_);
+    map_ = std::exchange(other.map_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+contents::~contents() {
+  if (map_) ::munmap(const_cast<char*>(map_), mapped_);
+}
+
+contents read_contents(const std::string& path) {
+  // An inherited descriptor is read from where it stands, which a mapping
+  // from the start would not respect.
+  if (auto fd = inherited_descriptor(path)) return contents(read_all(*fd, path));
+  descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fail("open", path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const auto bytes = static_cast<std::size_t>(st.st_size);
+    void* m = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    if (m != MAP_FAILED) {
+      contents c;
+      c.map_ = static_cast<const char*>(m);
+      c.mapped_ = bytes;
+      return c;
+    }
+  }
+  return contents(read_all(fd.get(), path));
 }
 
 std::string read_whole(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "errors/errors.hpp"
 #include "iso8601/iso8601.hpp"
+#include "memory/memory.hpp"
 #include "numbers/numbers.hpp"
 
 namespace Gpx {
@@ -218,12 +219,21 @@ double float_attrib(node e, std::string_view name) {
   return Numbers::float_of_string(e.attrib(name));
 }
 
+template <class T>
+void reserve_room(std::vector<T>& v, std::size_t n) {
+  Memory::reserve(v, n);
+}
+template <class List>
+void reserve_room(List& l, std::size_t n) {
+  l.reserve(n);
+}
+
 // Every child named `name` (all children are known to be elements), each
 // read in place at the end of `out`.
 template <class List, class Read>
 void read_list(reader& r, node e, std::string_view name, std::uint32_t count, List& out,
                Read read) {
-  out.reserve(count);
+  reserve_room(out, count);
   if (count == 0) return;
   for (const node& c : e.children())
     if (c.tag() == name) read(r, c, out.emplace_back());

@@ -1,5 +1,7 @@
 #include "merge/gpx_data.hpp"
 
+#include "memory/memory.hpp"
+
 namespace Gpx_data {
 
 std::size_t detail::track_points(const Gpx::gpx& doc) {
@@ -24,9 +26,9 @@ series longitude(const Gpx::gpx& doc) {
 track all(const Gpx::gpx& doc) {
   track out;
   const std::size_t n = detail::track_points(doc);
-  out.altitude.reserve(n);
-  out.latitude.reserve(n);
-  out.longitude.reserve(n);
+  Memory::reserve(out.altitude, n);
+  Memory::reserve(out.latitude, n);
+  Memory::reserve(out.longitude, n);
   for (const Gpx::trk& trk : doc.trk)
     for (const Gpx::trkseg& seg : trk.trkseg)
       for (const Gpx::wpt& p : seg.trkpt) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/files.hpp"
+#include "memory/memory.hpp"
 #include "tcx/element.hpp"
 
 namespace Tcx {
@@ -69,7 +70,7 @@ t of_string(std::string_view text) {
 
 std::string to_string(const t& doc) {
   std::string out;
-  Xml::reserve_text(out, text_estimate(doc));
+  Memory::reserve(out, text_estimate(doc));
   out += declaration;
   Xml::text_writer w(out);
   write(w, doc);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory/memory.hpp"
 #include "tcx/element.hpp"
 
 namespace Tcx::Track {
@@ -11,7 +12,7 @@ namespace Tcx::Track {
 t of_elem(Xml::node e) {
   const std::vector<Xml::node> elems = children(e, "Trackpoint");
   std::vector<Track_point::t> points;
-  points.reserve(elems.size());
+  Memory::reserve(points, elems.size());
   for (Xml::node c : elems) points.push_back(Track_point::of_elem(c));
   return t{List_ext::Non_empty::of_list(std::move(points))};
 }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/files.hpp"
 #include "xml/records.hpp"
 #include "xml/xml.hpp"
 
@@ -115,14 +116,13 @@ class arena {
   static const rec* record(node n) noexcept { return n.r_; }
 
   // The document's bytes, which names and most texts point into.
-  std::string buffer;
+  Files::contents buffer;
   // Arenas whose nodes this one's nodes point to.
   mutable std::vector<std::shared_ptr<const arena>> kept;
 
  private:
   void* allocate_block(std::size_t bytes);
   struct release {
-    std::size_t mapped;  // bytes mapped for the block, 0 when from malloc
     void operator()(std::byte* p) const noexcept;
   };
   struct block {

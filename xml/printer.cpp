@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "files/files.hpp"
 #include "xml/arena.hpp"
 #include "xml/xml.hpp"
 
@@ -331,7 +330,6 @@ void text_writer::close() {
     put('\n');
 }
 
-void reserve_text(std::string& out, std::size_t bytes) { Files::reserve(out, bytes); }
 
 void PrintTo(const node& n, std::ostream* os) { *os << to_string_fmt(n); }
 void PrintTo(const tree& t, std::ostream* os) { *os << to_string_fmt(t.root()); }

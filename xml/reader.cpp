@@ -511,7 +511,7 @@ class reader {
 
 tree parse_string(std::string_view text) {
   auto a = std::make_shared<detail::arena>();
-  a->buffer.assign(text);
+  a->buffer = Files::contents(std::string(text));
   node root = reader(*a).run();
   return tree(std::move(a), root);
 }
@@ -519,7 +519,7 @@ tree parse_string(std::string_view text) {
 tree parse_file(const std::string& path) {
   auto a = std::make_shared<detail::arena>();
   try {
-    a->buffer = Files::read_whole(path);
+    a->buffer = Files::read_contents(path);
   } catch (const Errors::error&) {
     throw File_not_found(path);
   }

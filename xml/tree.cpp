@@ -28,42 +28,23 @@ arena::~arena() {
   }
 }
 
-void arena::release::operator()(std::byte* p) const noexcept {
-#if defined(MADV_HUGEPAGE)
-  if (mapped != 0) {
-    ::munmap(p, mapped);
-    return;
-  }
-#endif
-  std::free(p);
-}
+void arena::release::operator()(std::byte* p) const noexcept { std::free(p); }
 
 arena::block arena::new_block(std::size_t bytes) {
+  void* p = nullptr;
 #if defined(MADV_HUGEPAGE)
-  // Big blocks are mapped on their own: freed, they go back to the system at
-  // once instead of staying in the heap for later phases of the program to
-  // carry. They are aligned to huge pages, and a big tree touches every page
-  // once: in huge pages that is one fault per 2 MiB instead of 512.
+  // A big tree touches every page of its blocks once: aligned to huge pages
+  // that is one fault per 2 MiB instead of 512.
   constexpr std::size_t huge = std::size_t{1} << 21;
   if (bytes >= huge) {
     bytes = (bytes + huge - 1) & ~(huge - 1);
-    const std::size_t span = bytes + huge;
-    void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    auto* base = static_cast<std::byte*>(m);
-    const auto at = reinterpret_cast<std::uintptr_t>(base);
-    auto* start = base + (((at + huge - 1) & ~(huge - 1)) - at);
-    // Only the aligned part is kept.
-    if (start != base) ::munmap(base, static_cast<std::size_t>(start - base));
-    if (std::byte* end = start + bytes; end != base + span)
-      ::munmap(end, static_cast<std::size_t>(base + span - end));
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-    return block{std::unique_ptr<std::byte, release>(start, release{bytes}), bytes};
+    p = std::aligned_alloc(huge, bytes);
+    if (p != nullptr) ::madvise(p, bytes, MADV_HUGEPAGE);
   }
 #endif
-  void* p = std::malloc(bytes);
+  if (p == nullptr) p = std::malloc(bytes);
   if (p == nullptr) throw std::bad_alloc();
-  return block{std::unique_ptr<std::byte, release>(static_cast<std::byte*>(p), release{0}), bytes};
+  return block{std::unique_ptr<std::byte, release>(static_cast<std::byte*>(p), release{}), bytes};
 }
 
 void* arena::allocate_block(std::size_t bytes) {

@@ -218,10 +218,6 @@ class text_writer {
   char buf_[8192];
 };
 
-// Reserves room for a long text about to be written into `out`, in huge
-// pages where the system offers them.
-void reserve_text(std::string& out, std::size_t bytes);
-
 // Reads a whole document. File_not_found when the file cannot be read,
 // Error for malformed markup.
 tree parse_file(const std::string& path);

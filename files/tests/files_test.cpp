@@ -85,7 +85,40 @@ TEST(Files, DescriptorPathsUseTheInheritedDescriptorWithoutTruncating) {
   const int in = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(in, 0);
   EXPECT_EQ(Files::read_whole("/dev/fd/" + std::to_string(in)), "kept\nadded\n");
+  // Read from where the descriptor stands, not from the start of the file.
+  ASSERT_EQ(::lseek(in, 5, SEEK_SET), 5);
+  EXPECT_EQ(Files::read_contents("/dev/fd/" + std::to_string(in)).view(), "added\n");
   ::close(in);
+}
+
+TEST(Files, ContentsHoldTheWholeFileWhateverItsKind) {
+  scratch s;
+  const std::string big = (s.dir / "big").string();
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20); ++i) text += std::to_string(i) + '\n';
+  Files::write_whole(big, text);
+  const std::string empty = (s.dir / "empty").string();
+  Files::write_whole(empty, "");
+
+  Files::contents mapped = Files::read_contents(big);
+  EXPECT_EQ(mapped.view(), text);
+  // Moved, the bytes stay where they are and the source is empty.
+  const char* at = mapped.data();
+  Files::contents moved = std::move(mapped);
+  EXPECT_EQ(moved.data(), at);
+  EXPECT_EQ(moved.size(), text.size());
+  EXPECT_EQ(mapped.size(), 0u);
+  moved = Files::read_contents(empty);
+  EXPECT_EQ(moved.view(), "");
+  // A /proc file shows no size: it is read, not mapped.
+  EXPECT_FALSE(Files::read_contents("/proc/self/comm").view().empty());
+
+  try {
+    Files::read_contents((s.dir / "none").string());
+    ADD_FAILURE() << "no failure";
+  } catch (const Errors::unix_error& e) {
+    EXPECT_EQ(e.code, "ENOENT");
+  }
 }
 
 }  // namespace
