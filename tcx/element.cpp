@@ -112,18 +112,28 @@ bool fixed6(double x, number_text& t) {
 
 }  // namespace
 
+namespace {
+
+// Fixed notation with a precision is printf's "%f" in the C locale,
+// correctly rounded.
+void fixed6_by_to_chars(double x, number_text& t) noexcept {
+  const auto r = std::to_chars(t.data, t.data + sizeof t.data, x, std::chars_format::fixed, 6);
+  t.size = static_cast<std::size_t>(r.ptr - t.data);
+}
+
+}  // namespace
+
+// One object returned on every path, so that it is built in place: a copy
+// of the whole buffer would cost more than the conversion.
 number_text float_text(double x) noexcept {
   number_text t;
-  if (fixed6(x, t)) return t;
-  return float_text_slow(x);
+  if (!fixed6(x, t)) fixed6_by_to_chars(x, t);
+  return t;
 }
 
 number_text float_text_slow(double x) noexcept {
-  // Fixed notation with a precision is printf's "%f" in the C locale,
-  // correctly rounded.
   number_text t;
-  const auto r = std::to_chars(t.data, t.data + sizeof t.data, x, std::chars_format::fixed, 6);
-  t.size = static_cast<std::size_t>(r.ptr - t.data);
+  fixed6_by_to_chars(x, t);
   return t;
 }
 
