@@ -9,6 +9,13 @@
 #include "errors/errors.hpp"
 #include "merge/wendrel.hpp"
 
+// Read by jemalloc, when the program is linked with it, before its first
+// allocation: the trees and buffers of a run are big and filled once, and in
+// huge pages that costs one fault per 2 MiB instead of 512.
+extern "C" {
+const char* malloc_conf = "thp:always";
+}
+
 namespace {
 
 // What nothing caught: flush what was written, report it, status 2.
