@@ -317,14 +317,19 @@ TEST(Run, StandardOutputOpenedForAppendingKeepsWhatItHeld) {
   expect_merged(slurp(dir / "ride.tcx"), slurp(dir / "ride.gpx"), all.substr(5), 5);
 }
 
-TEST(Run, OutputMayBeTheInput) {
-  auto dir = E2e::scratch("inplace");
-  write_pair(dir, ride(-8));
-  const std::string original = slurp(dir / "ride.tcx");
-  auto o = E2e::run(
-      {.args = {"-input", "ride.tcx", "-track", "ride.gpx", "-output", "ride.tcx"}, .dir = dir});
-  EXPECT_EQ(o.status, 0);
-  expect_merged(original, slurp(dir / "ride.gpx"), slurp(dir / "ride.tcx"), -8);
+// Both inputs are let go before the output is opened: either may be replaced.
+TEST(Run, OutputMayBeEitherInput) {
+  for (const std::string replaced : {"ride.tcx", "ride.gpx"}) {
+    SCOPED_TRACE(replaced);
+    auto dir = E2e::scratch("inplace");
+    write_pair(dir, ride(-8));
+    const std::string workout = slurp(dir / "ride.tcx");
+    const std::string track = slurp(dir / "ride.gpx");
+    auto o = E2e::run(
+        {.args = {"-input", "ride.tcx", "-track", "ride.gpx", "-output", replaced}, .dir = dir});
+    EXPECT_EQ(o.status, 0);
+    expect_merged(workout, track, slurp(dir / replaced), -8);
+  }
 }
 
 }  // namespace
