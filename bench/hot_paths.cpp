@@ -35,15 +35,17 @@ double terrain(double x) {
 
 double distance(int i) { return 6.5 * i + 1800.0 * (1.0 - std::cos(i / 900.0)); }
 
-// The watch's recording: one lap an hour, barometric altitude with a bias.
-std::string workout_text() {
+// The watch's recording: one lap an hour, barometric altitude with a bias;
+// with `position`, each point also carries the GPS fix, as the merged output
+// does.
+std::string workout_text(bool position = false) {
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/"
       "TrainingCenterDatabase/v2\">\n  <Activities>\n    <Activity Sport=\"Biking\">\n"
       "      <Id>" +
       stamp(start) + "</Id>\n";
-  char buf[512];
+  char buf[2048];
   for (int lap = 0; lap < day; lap += 3600) {
     std::snprintf(buf, sizeof buf,
                   "      <Lap StartTime=\"%s\">\n"
@@ -55,16 +57,24 @@ std::string workout_text() {
                   stamp(start + lap).c_str(), distance(lap + 3600) - distance(lap));
     s += buf;
     for (int i = lap; i < lap + 3600; ++i) {
+      char fix[800] = "";
+      if (position)
+        std::snprintf(fix, sizeof fix,
+                      "            <Position>\n"
+                      "              <LatitudeDegrees>%.6f</LatitudeDegrees>\n"
+                      "              <LongitudeDegrees>%.6f</LongitudeDegrees>\n"
+                      "            </Position>\n",
+                      47.3 + 1e-5 * std::sin(i / 5000.0) * 3000.0, 8.5 + 4e-6 * i);
       std::snprintf(buf, sizeof buf,
                     "          <Trackpoint>\n"
-                    "            <Time>%s</Time>\n"
+                    "            <Time>%s</Time>\n%s"
                     "            <AltitudeMeters>%.1f</AltitudeMeters>\n"
                     "            <DistanceMeters>%.2f</DistanceMeters>\n"
                     "            <HeartRateBpm>\n              <Value>%d</Value>\n"
                     "            </HeartRateBpm>\n"
                     "            <Cadence>%d</Cadence>\n"
                     "          </Trackpoint>\n",
-                    stamp(start + i).c_str(), terrain(distance(i)) + 14.0, distance(i),
+                    stamp(start + i).c_str(), fix, terrain(distance(i)) + 14.0, distance(i),
                     120 + i % 37, 80 + i % 11);
       s += buf;
     }
@@ -98,6 +108,11 @@ const std::string& workout() {
   return text;
 }
 
+const std::string& merged_workout() {
+  static const std::string text = workout_text(true);
+  return text;
+}
+
 const std::string& track() {
   static const std::string text = track_text();
   return text;
@@ -121,11 +136,25 @@ void tcx_read(benchmark::State& state) {
 }
 BENCHMARK(tcx_read)->Unit(benchmark::kMillisecond);
 
+// The conversion alone, from a tree parsed once.
+void tcx_of_xml(benchmark::State& state) {
+  const Xml::tree tree = Xml::parse_string(workout());
+  for (auto _ : state) benchmark::DoNotOptimize(Tcx::of_xml(tree.root()));
+}
+BENCHMARK(tcx_of_xml)->Unit(benchmark::kMillisecond);
+
 void tcx_write(benchmark::State& state) {
   const Tcx::t doc = Tcx::of_string(workout());
   for (auto _ : state) benchmark::DoNotOptimize(Tcx::to_string(doc));
 }
 BENCHMARK(tcx_write)->Unit(benchmark::kMillisecond);
+
+// The text a run writes: every point with a position.
+void tcx_write_merged(benchmark::State& state) {
+  const Tcx::t doc = Tcx::of_string(merged_workout());
+  for (auto _ : state) benchmark::DoNotOptimize(Tcx::to_string(doc));
+}
+BENCHMARK(tcx_write_merged)->Unit(benchmark::kMillisecond);
 
 void gpx_read(benchmark::State& state) {
   for (auto _ : state) {

@@ -76,7 +76,20 @@ parsed parse(std::string_view s) {
 
 }  // namespace
 
-int int_of_string(std::string_view text) {
+namespace detail {
+
+std::optional<int> int_fast(std::string_view text) {
+  // Nine digits at most: below 10^9 < 2^30, so always in range.
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+int int_slow(std::string_view text) {
   constexpr std::uint64_t half = std::uint64_t{1} << 30;
   const parsed p = parse(text);
   std::int64_t v;
@@ -95,6 +108,13 @@ int int_of_string(std::string_view text) {
     if (v == static_cast<std::int64_t>(half)) v = -v;
   }
   return static_cast<int>(v);
+}
+
+}  // namespace detail
+
+int int_of_string(std::string_view text) {
+  if (const std::optional<int> v = detail::int_fast(text)) return *v;
+  return detail::int_slow(text);
 }
 
 std::int64_t int64_of_string(std::string_view text) {

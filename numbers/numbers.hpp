@@ -21,6 +21,12 @@ std::int64_t int64_of_string(std::string_view text);
 double float_of_string(std::string_view text);
 
 namespace detail {
+// The two ways int_of_string reads, held to the same results by the tests:
+// the fast one takes the usual short run of decimal digits and declines
+// (nullopt) anything else.
+std::optional<int> int_fast(std::string_view text);
+int int_slow(std::string_view text);
+
 // The two ways float_of_string reads, exposed so tests can hold them to the
 // same results: the fast one declines (nullopt) whatever it does not cover.
 std::optional<double> float_fast(std::string_view text);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,21 +17,46 @@
 
 namespace Tcx {
 
+// The readers below are inline: called with a literal name, the comparison
+// is at a length the compiler knows, with no call to memcmp for each of a
+// day-long track's hundred thousand points.
+
 // True when `n` is an element named exactly `name`.
-bool is_elem(std::string_view name, Xml::node n);
+inline bool is_elem(std::string_view name, Xml::node n) {
+  return n.is_element() && n.tag() == name;
+}
 
 // The first child element of `n` named exactly `name`; text children are
 // passed over. Xml::Not_element when `n` is text.
-std::optional<Xml::node> child_elem(Xml::node n, std::string_view name);
+inline std::optional<Xml::node> child_elem(Xml::node n, std::string_view name) {
+  for (const Xml::node c : n.children())
+    if (is_elem(name, c)) return c;
+  return std::nullopt;
+}
 
 // Every child element of `n` named exactly `name`, in document order.
-std::vector<Xml::node> children(Xml::node n, std::string_view name);
+inline std::vector<Xml::node> children(Xml::node n, std::string_view name) {
+  std::vector<Xml::node> out;
+  for (const Xml::node c : n.children())
+    if (is_elem(name, c)) out.push_back(c);
+  return out;
+}
 
 // The text of the first child node of child_elem(n, name), untrimmed; absent
 // when there is no such child. Fails with Errors::failure("hd") when that
 // element has no child at all, Xml::Not_pcdata when its first child is an
 // element.
-std::optional<std::string_view> child_pcdata(Xml::node n, std::string_view name);
+inline std::optional<std::string_view> child_pcdata(Xml::node n, std::string_view name) {
+  // The search of child_elem, without an optional node in between: built
+  // and read back at once, it stalls on its flag byte.
+  for (const Xml::node c : n.children())
+    if (is_elem(name, c)) {
+      const std::span<const Xml::node> kids = c.children();
+      if (kids.empty()) throw Errors::failure("hd");
+      return kids.front().pcdata();
+    }
+  return std::nullopt;
+}
 
 // The first attribute whose name equals `name` without regard to ASCII case.
 std::optional<std::string_view> attrib(Xml::node n, std::string_view name);
@@ -58,10 +84,16 @@ inline std::string_view identity(std::string_view s) noexcept { return s; }
 std::string format_float(double x);
 std::string format_int(std::int64_t x);
 
-// The same texts in a buffer of their own, for writers that copy them on; a
-// double has at most 309 integer digits.
+// The same texts written at `out`, which has room for the most they take (a
+// double has at most 309 integer digits); the end of the text.
+constexpr std::size_t float_room = 320;
+constexpr std::size_t int_room = 20;
+char* put_float(char* out, double x) noexcept;
+char* put_int(char* out, std::int64_t x) noexcept;
+
+// The same texts in a buffer of their own.
 struct number_text {
-  char data[320];
+  char data[float_room];
   std::size_t size;
   std::string_view view() const noexcept { return {data, size}; }
 };
@@ -72,16 +104,20 @@ number_text int_text(std::int64_t x) noexcept;
 
 // The record writers are templates over a writer W, Xml::element_writer to
 // build the tree or Xml::text_writer to print it (see xml/xml.hpp), so that a
-// record's children are listed once. These write value elements.
-template <class W>
-void leaf_float(W& w, std::string_view name, double x) {
-  const number_text text = float_text(x);
-  w.leaf(name, text.view());
+// record's children are listed once. These write value elements; the text
+// writer takes a number's text straight into its output, as escaping leaves
+// it as it is.
+inline void leaf_float(Xml::element_writer& w, std::string_view name, double x) {
+  w.leaf(name, float_text(x).view());
 }
-template <class W>
-void leaf_int(W& w, std::string_view name, std::int64_t x) {
-  const number_text text = int_text(x);
-  w.leaf(name, text.view());
+inline void leaf_float(Xml::text_writer& w, std::string_view name, double x) {
+  w.plain_leaf(name, float_room, [x](char* at) { return put_float(at, x); });
+}
+inline void leaf_int(Xml::element_writer& w, std::string_view name, std::int64_t x) {
+  w.leaf(name, int_text(x).view());
+}
+inline void leaf_int(Xml::text_writer& w, std::string_view name, std::int64_t x) {
+  w.plain_leaf(name, int_room, [x](char* at) { return put_int(at, x); });
 }
 // Element `outer` holding the value element `inner`.
 template <class W>

@@ -199,14 +199,21 @@ bool of_plain_string(std::string_view s, t& ts) {
   const auto two = [&](std::size_t i) { return static_cast<int>(d[i] * 10 + d[i + 1]); };
   ts.date = Date::t{two(0) * 100 + two(2), two(5), two(8)};
   ts.time = Time_of_day::t{two(11), two(14), two(17)};
-  ts.zone = zone ? std::optional<Time_zone::t>(Time_zone::utc) : std::nullopt;
+  // Set in place: an optional built aside and copied in costs a stall on
+  // its flag byte.
+  if (zone)
+    ts.zone = Time_zone::utc;
+  else
+    ts.zone.reset();
   return true;
 }
 }  // namespace
 
 t of_string(std::string_view s) {
-  if (t ts; of_plain_string(s, ts)) return ts;
-  return of_string_scanned(s);
+  // One object on both paths, so that the fast one fills the caller's.
+  t ts;
+  if (!of_plain_string(s, ts)) ts = of_string_scanned(s);
+  return ts;
 }
 
 t of_string_scanned(std::string_view s) {

@@ -1,6 +1,7 @@
 #include "tcx/track.hpp"
 
 #include <ostream>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,10 +11,17 @@
 namespace Tcx::Track {
 
 t of_elem(Xml::node e) {
-  const std::vector<Xml::node> elems = children(e, "Trackpoint");
+  const std::span<const Xml::node> kids = e.children();
+  // Room for every child element: in a track they are points as a rule, and
+  // telling them by kind alone spares a pass over their names.
+  std::size_t elements = 0;
+  for (const Xml::node c : kids) elements += c.is_element() ? 1 : 0;
   std::vector<Track_point::t> points;
-  Memory::reserve(points, elems.size());
-  for (Xml::node c : elems) points.push_back(Track_point::of_elem(c));
+  Memory::reserve(points, elements);
+  // Each point is read as soon as it is found, while its text is in the
+  // cache.
+  for (const Xml::node c : kids)
+    if (is_elem("Trackpoint", c)) points.push_back(Track_point::of_elem(c));
   return t{List_ext::Non_empty::of_list(std::move(points))};
 }
 

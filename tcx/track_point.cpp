@@ -1,6 +1,5 @@
 #include "tcx/track_point.hpp"
 
-#include <array>
 #include <cstring>
 #include <ostream>
 #include <span>
@@ -43,8 +42,8 @@ std::string_view text_of(Xml::node e) {
 t of_elem(Xml::node e) {
   // A day-long track has a hundred thousand points: find the first child of
   // each name in one pass over the children instead of one pass per field.
-  std::array<std::optional<Xml::node>, field::fields> first;
-  for (Xml::node c : e.children()) {
+  const Xml::node* first[field::fields] = {};
+  for (const Xml::node& c : e.children()) {
     if (!c.is_element()) continue;
     const std::string_view tag = c.tag();
     // Told apart by length first, then compared at a length the compiler
@@ -66,29 +65,27 @@ t of_elem(Xml::node e) {
       f = field::sensor_state;
     else
       continue;
-    if (!first[f]) first[f] = c;
+    if (!first[f]) first[f] = &c;
   }
   auto text = [&](field f) -> std::optional<std::string_view> {
     if (!first[f]) return std::nullopt;
     return text_of(*first[f]);
   };
+  // The result is filled in place: optionals built aside and copied in stall
+  // on their flag bytes. Its time, always set unless the read fails, is
+  // left unset until then.
+  t p;
   // Last field first: with several faults, the last field's failure wins.
-  std::optional<Sensor_state::t> sensor_state;
-  if (auto s = text(field::sensor_state)) sensor_state = Sensor_state::of_string(*s);
-  std::optional<int> cadence;
-  if (auto s = text(field::cadence)) cadence = Numbers::int_of_string(*s);
-  std::optional<int> heart_rate;
+  if (auto s = text(field::sensor_state)) p.sensor_state = Sensor_state::of_string(*s);
+  if (auto s = text(field::cadence)) p.cadence = Numbers::int_of_string(*s);
   if (first[field::heart_rate])
     if (auto s = child_pcdata(*first[field::heart_rate], "Value"))
-      heart_rate = Numbers::int_of_string(*s);
-  std::optional<double> distance;
-  if (auto s = text(field::distance)) distance = Numbers::float_of_string(*s);
-  std::optional<double> altitude;
-  if (auto s = text(field::altitude)) altitude = Numbers::float_of_string(*s);
-  std::optional<Position::t> position;
-  if (first[field::position]) position = Position::of_elem(*first[field::position]);
-  const Timestamp::t when = Timestamp::of_string(require(text(field::time)));
-  return t{when, position, altitude, distance, heart_rate, cadence, sensor_state};
+      p.heart_rate = Numbers::int_of_string(*s);
+  if (auto s = text(field::distance)) p.distance = Numbers::float_of_string(*s);
+  if (auto s = text(field::altitude)) p.altitude = Numbers::float_of_string(*s);
+  if (first[field::position]) p.position = Position::of_elem(*first[field::position]);
+  p.time = Timestamp::of_string(require(text(field::time)));
+  return p;
 }
 
 template <class W>

@@ -1,5 +1,6 @@
 // The indented printer. One pass sizes the text, a second writes it into the
 // string grown once to that size; both walk the tree with an explicit stack.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -182,24 +183,22 @@ std::string to_string_fmt(node root) {
 // The text writer prints what print() prints of the tree the same calls
 // build: an element's start tag is finished by its first child (">" and a
 // line feed) or by its close ("/>"); every element but the outermost ends
-// its line. Pieces go into a small buffer first, which is appended to the
-// output whenever it fills and when the outermost element is done.
-void text_writer::flush() {
-  out_.append(buf_, static_cast<std::size_t>(p_ - buf_));
-  p_ = buf_;
-}
-
-void text_writer::put_long(std::string_view s) {
-  flush();
-  if (s.size() > sizeof buf_) {
-    out_.append(s);
-    return;
-  }
-  std::memcpy(p_, s.data(), s.size());
-  p_ += s.size();
-}
+// its line. Each call makes room for the most its piece can take, writes it
+// there unchecked and moves on; the room left over is given back when the
+// outermost element is done.
 
 namespace {
+
+// The room `out` is grown by at least, so that most calls find it made; it
+// is cleared once by resize and then written over while still in cache.
+constexpr std::size_t room_step = 64 * 1024;
+
+// A row of blanks: indentation is copied a whole row at a time, so every
+// piece is given a row of room past its own bound.
+constexpr std::size_t row = 64;
+constexpr std::string_view blank_row =
+    "                                                                ";
+static_assert(blank_row.size() == row);
 
 // Writes into room already made.
 struct raw {
@@ -225,41 +224,27 @@ struct raw {
     }
     p += n;
   }
+  // `n` blanks; a fixed-size copy of a whole row, of which the blanks past
+  // `n` are written over by what follows.
+  void blanks(std::size_t n) {
+    for (; n > row; n -= row, p += row) std::memcpy(p, blank_row.data(), row);
+    std::memcpy(p, blank_row.data(), row);
+    p += n;
+  }
 };
 
-template <class Sink>
-void put_blanks(Sink& s, std::size_t n) {
-  static constexpr std::string_view blanks =
-      "                                                                ";
-  for (; n > blanks.size(); n -= blanks.size()) s.put(blanks);
-  s.put(blanks.substr(0, n));
+// Most texts need no escaping: looked over without a branch for each byte,
+// then copied whole.
+bool needs_no_escape(std::string_view t) {
+  bool any = false;
+  for (char c : t) any |= special[static_cast<unsigned char>(c)];
+  return !any;
 }
 
-// The bytes an element's line takes at most: the ">" and line feed that end
-// the start tag before it, its indentation, its tags and its text escaped.
-std::size_t leaf_bound(std::size_t depth, std::string_view name, std::string_view text) {
-  return 2 + 2 * depth + 2 * name.size() + 6 * text.size() + 6;
-}
-
-template <class Sink>
-void put_leaf(Sink& s, bool end_start_tag, std::size_t depth, std::string_view name,
-              std::string_view text) {
-  if (end_start_tag) s.put(">\n");
-  put_blanks(s, 2 * depth);
-  s.put('<');
-  s.put(name);
-  s.put('>');
-  put_text(s, text);
-  s.put("</");
-  s.put(name);
-  s.put('>');
-}
-
-template <class Sink>
-void put_start(Sink& s, bool end_start_tag, std::size_t depth, std::string_view name,
+void put_start(raw& s, bool end_start_tag, std::size_t depth, std::string_view name,
                std::span<const attribute> attributes) {
   if (end_start_tag) s.put(">\n");
-  put_blanks(s, 2 * depth);
+  s.blanks(2 * depth);
   s.put('<');
   s.put(name);
   for (const attribute& a : attributes) {
@@ -273,63 +258,90 @@ void put_start(Sink& s, bool end_start_tag, std::size_t depth, std::string_view 
 
 }  // namespace
 
-// An element's pieces go through `raw` when their bound fits the room left
-// in the buffer, through the checked puts otherwise.
+void text_writer::grow(std::size_t n) {
+  const std::size_t used = p_ ? static_cast<std::size_t>(p_ - out_.data()) : out_.size();
+  out_.resize(used + std::max(n, room_step));
+  p_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void text_writer::give_back_room() {
+  if (!p_) return;
+  out_.resize(static_cast<std::size_t>(p_ - out_.data()));
+  p_ = end_ = nullptr;
+}
+
 void text_writer::open(std::string_view name, std::span<const attribute> attributes) {
-  const bool end = start_tag_open_;
   const std::size_t depth = open_.size();
-  std::size_t bound = 3 + 2 * depth + name.size();
+  // ">\n", the indentation, "<" and the name, each attribute escaped.
+  std::size_t bound = row + 3 + 2 * depth + name.size();
   for (const attribute& a : attributes) bound += 4 + a.name.size() + 2 * a.value.size();
-  if (bound <= sizeof buf_) {
-    if (room() < bound) flush();
-    raw r{p_};
-    put_start(r, end, depth, name, attributes);
-    p_ = r.p;
-  } else {
-    put_start(*this, end, depth, name, attributes);
-  }
+  raw s{room(bound)};
+  put_start(s, start_tag_open_, depth, name, attributes);
+  p_ = s.p;
   open_.push_back(name);
   start_tag_open_ = true;
 }
 
-void text_writer::leaf(std::string_view name, std::string_view text) {
-  const bool end = start_tag_open_;
-  start_tag_open_ = false;
+char* text_writer::start_leaf(std::string_view name, std::size_t most) {
   const std::size_t depth = open_.size();
-  const std::size_t bound = leaf_bound(depth, name, text);
-  if (bound <= sizeof buf_) {
-    if (room() < bound) flush();
-    raw r{p_};
-    put_leaf(r, end, depth, name, text);
-    p_ = r.p;
-  } else {
-    put_leaf(*this, end, depth, name, text);
-  }
-  if (depth == 0)
-    flush();
+  // ">\n", the indentation, both tags, the text and the line feed.
+  raw s{room(row + 8 + 2 * depth + 2 * name.size() + most)};
+  if (start_tag_open_) s.put(">\n");
+  start_tag_open_ = false;
+  s.blanks(2 * depth);
+  s.put('<');
+  s.put(name);
+  s.put('>');
+  return s.p;
+}
+
+void text_writer::end_leaf(std::string_view name, char* text_end) {
+  raw s{text_end};
+  s.put("</");
+  s.put(name);
+  s.put('>');
+  end_line(s.p, open_.size());
+}
+
+void text_writer::leaf(std::string_view name, std::string_view text) {
+  raw s{start_leaf(name, 6 * text.size())};
+  if (needs_no_escape(text))
+    s.put(text);
   else
-    put('\n');
+    put_text(s, text);
+  end_leaf(name, s.p);
 }
 
 void text_writer::close() {
   if (open_.empty()) throw Errors::invalid_argument("Xml.text_writer.close");
   const std::string_view name = open_.back();
   open_.pop_back();
+  const std::size_t depth = open_.size();
+  // The indentation, "</", the name, ">" and the line feed.
+  raw s{room(row + 4 + 2 * depth + name.size())};
   if (start_tag_open_) {
-    put("/>");
+    s.put("/>");
     start_tag_open_ = false;
   } else {
-    put_blanks(*this, 2 * open_.size());
-    put("</");
-    put(name);
-    put('>');
+    s.blanks(2 * depth);
+    s.put("</");
+    s.put(name);
+    s.put('>');
   }
-  if (open_.empty())
-    flush();
-  else
-    put('\n');
+  end_line(s.p, depth);
 }
 
+// Every element but the outermost ends its line; the outermost ends the text.
+void text_writer::end_line(char* p, std::size_t depth) {
+  if (depth == 0) {
+    p_ = p;
+    give_back_room();
+  } else {
+    *p++ = '\n';
+    p_ = p;
+  }
+}
 
 void PrintTo(const node& n, std::ostream* os) { *os << to_string_fmt(n); }
 void PrintTo(const tree& t, std::ostream* os) { *os << to_string_fmt(t.root()); }

@@ -185,37 +185,46 @@ class element_writer {
   std::vector<node> kids_;
 };
 
-// `name` of open must stay valid until its close. The text reaches `out`
-// when the outermost element is done.
+// `name` of open must stay valid until its close. The text goes straight
+// into `out`, which is to be left alone while an element is open: it holds
+// unwritten room past the text until the outermost element is done.
 class text_writer {
  public:
   explicit text_writer(std::string& out) noexcept : out_(out) {}
   text_writer(const text_writer&) = delete;
   text_writer& operator=(const text_writer&) = delete;
+  ~text_writer() { give_back_room(); }
   void open(std::string_view name, std::span<const attribute> attributes = {});
   void leaf(std::string_view name, std::string_view text);
+  // leaf() for a text that has none of the bytes escaping replaces, such as
+  // a number's: `put(char* at)` writes it straight into the output, at most
+  // `most` bytes, and returns its end.
+  template <class F>
+  void plain_leaf(std::string_view name, std::size_t most, F&& put) {
+    end_leaf(name, put(start_leaf(name, most)));
+  }
   void close();
 
-  // For the printer's escaping.
-  void put(char c) {
-    if (p_ == buf_ + sizeof buf_) flush();
-    *p_++ = c;
-  }
-  void put(std::string_view s) {
-    if (s.size() > room()) return put_long(s);
-    if (!s.empty()) std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
-  }
-
  private:
-  std::size_t room() const noexcept { return static_cast<std::size_t>(buf_ + sizeof buf_ - p_); }
-  void put_long(std::string_view s);
-  void flush();
+  // A leaf's line up to its text, with room for `most` bytes of text; where
+  // the text goes.
+  char* start_leaf(std::string_view name, std::size_t most);
+  // The rest of the line after the text that ends at `text_end`.
+  void end_leaf(std::string_view name, char* text_end);
+  // Where the next byte goes, with at least `n` bytes of room from there.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void grow(std::size_t n);
+  void give_back_room();
+  void end_line(char* p, std::size_t depth);
   std::string& out_;
   std::vector<std::string_view> open_;
   bool start_tag_open_ = false;  // the innermost start tag still lacks its ">"
-  char* p_ = buf_;
-  char buf_[8192];
+  // The room in `out_` past the text: [p_, end_), both null when none.
+  char* p_ = nullptr;
+  char* end_ = nullptr;
 };
 
 // Reads a whole document. File_not_found when the file cannot be read,

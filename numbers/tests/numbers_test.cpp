@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/errors.hpp"
 #include "errors/tests/expect_error.hpp"
@@ -82,6 +83,44 @@ TEST(IntOfString, Refused) {
   for (const auto& text : cases) {
     SCOPED_TRACE(std::string(text));
     expect_error([&] { Numbers::int_of_string(text); }, "int_of_string");
+  }
+}
+
+// The fast path must read what the general syntax reads, value or failure,
+// and answer for the readers' usual texts.
+TEST(IntOfString, FastPathAgreesWithTheGeneralSyntax) {
+  const auto outcome = [](auto read, std::string_view text) -> std::string {
+    try {
+      return std::to_string(read(text));
+    } catch (const Errors::error& e) {
+      return std::string("failure: ") + e.what();
+    }
+  };
+  // Every text of up to four bytes over digits, signs, prefixes and others.
+  const std::string_view alphabet = "019_-+xXbo a";
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0; texts.back().size() < 4;) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (const char c : alphabet) texts.push_back(texts[i] + c);
+    from = to;
+  }
+  // Runs of digits on either side of nine, and the edges of the range.
+  for (std::size_t n = 1; n <= 12; ++n) {
+    texts.push_back(std::string(n, '9'));
+    texts.push_back("1" + std::string(n - 1, '0'));
+    texts.push_back(std::string(n - 1, '0') + "7");
+    texts.push_back(std::string(n, '5') + "x");
+  }
+  for (const char* t : {"1073741823", "1073741824", "0999999999", "-999999999", "123456789 "})
+    texts.push_back(t);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(outcome(Numbers::int_of_string, text), outcome(Numbers::detail::int_slow, text));
+  }
+  for (const char* t : {"0", "7", "80", "120", "000000042", "999999999"}) {
+    SCOPED_TRACE(t);
+    EXPECT_TRUE(Numbers::detail::int_fast(t).has_value());
   }
 }
 

@@ -154,6 +154,44 @@ TEST(Element, FastFloatTextIsToCharsText) {
   }
 }
 
+// The text writer takes number texts straight into its output: for every
+// kind of value, the longest included, it must print what the printer prints
+// of the built elements.
+TEST(Element, NumberLeavesStreamAsPrinted) {
+  const double floats[] = {0.0,
+                           -0.0,
+                           47.3123456,
+                           -1.5,
+                           9007199254740993.0,
+                           1e300,
+                           -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  const std::int64_t ints[] = {0, -7, std::numeric_limits<std::int64_t>::min(),
+                               std::numeric_limits<std::int64_t>::max()};
+  const auto write = [&](auto& w) {
+    w.open("Numbers");
+    for (double x : floats) Tcx::leaf_float(w, "Float", x);
+    for (std::int64_t x : ints) Tcx::nested_int(w, "Int", "Value", x);
+    w.close();
+  };
+  Xml::builder b;
+  Xml::element_writer tree(b);
+  write(tree);
+  std::string streamed;
+  Xml::text_writer text(streamed);
+  write(text);
+  EXPECT_EQ(streamed, Xml::to_string_fmt(tree.result()));
+  // As the outermost element, the text ends with the number's.
+  for (double x : floats) {
+    std::string alone = "|";
+    Xml::text_writer w(alone);
+    Tcx::leaf_float(w, "F", x);
+    EXPECT_EQ(alone, "|<F>" + Tcx::format_float(x) + "</F>");
+  }
+}
+
 TEST(Element, NumberTexts) {
   EXPECT_EQ(Tcx::format_float(47.5), "47.500000");
   EXPECT_EQ(Tcx::format_float(-0.0000004), "-0.000000");
