@@ -165,6 +165,13 @@ void gpx_read(benchmark::State& state) {
 }
 BENCHMARK(gpx_read)->Unit(benchmark::kMillisecond);
 
+// The conversion alone, as the program reads a track, from a tree parsed once.
+void gpx_of_xml(benchmark::State& state) {
+  const Xml::tree tree = Xml::parse_string(track());
+  for (auto _ : state) benchmark::DoNotOptimize(Gpx::of_xml_without_extensions(tree.root()));
+}
+BENCHMARK(gpx_of_xml)->Unit(benchmark::kMillisecond);
+
 // Two profiles of the argument's length: the transform length 2n - 1 is
 // 11 x 23 x 683 for 86,400 and the prime 173,039 for 86,520 (the day-long
 // pair's grid, a minute more GPS at either end).
@@ -190,6 +197,15 @@ void estimate_and_merge(benchmark::State& state) {
   }
 }
 BENCHMARK(estimate_and_merge)->Unit(benchmark::kMillisecond);
+
+// The merge alone, at the offset the estimate finds.
+void merge_only(benchmark::State& state) {
+  const Tcx::t doc = Tcx::of_string(workout());
+  const Xml::tree tree = Xml::parse_string(track());
+  const Gpx::gpx gps = Gpx::of_xml(tree.root());
+  for (auto _ : state) benchmark::DoNotOptimize(Wendrel::merge(17.0, doc, gps));
+}
+BENCHMARK(merge_only)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -206,6 +206,12 @@ std::optional<int> opt_int(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return Numbers::int_of_string(text_of(r, *c));
 }
+// A time read straight into its record: one returned and copied in would be
+// read back wider than it was written, a stall for each point.
+void read_time(std::string_view text, date_time& out) {
+  Iso8601::datetime_tz(text, out.unix_time, out.zone_offset);
+}
+
 std::optional<date_time> opt_time(reader& r, const node* c) {
   if (!c) return std::nullopt;
   return Of_xml::time_of_string(text_of(r, *c));
@@ -377,28 +383,33 @@ void read_wpt(reader& r, node e, wpt& out) {
   out.lat = Numbers::float_of_string(lat ? lat->value : e.attrib("lat"));
   out.lon = Numbers::float_of_string(lon ? lon->value : e.attrib("lon"));
 
-  std::array<const node*, f_count + 1> first{};
+  // The first child of each field. An entry is set only once `present` has
+  // its bit: clearing the whole array for every point, a string store, cost
+  // more than the pass that fills it.
+  std::array<const node*, f_count + 1> first;
+  std::uint32_t present = 0;
   std::uint32_t links = 0;
-  std::uint32_t present = 0;  // a bit for each field with an element
   for (const node& c : e.children()) {
     if (!c.is_element()) throw Xml::Not_element();
     const wpt_field f = wpt_field_of(c.tag());
-    if (!first[f]) first[f] = &c;
-    present |= 1u << f;
+    const std::uint32_t bit = 1u << f;
+    if (!(present & bit)) first[f] = &c;
+    present |= bit;
     if (f == f_link) ++links;
   }
+  const auto has = [&](wpt_field f) { return (present & (1u << f)) != 0; };
   // `out` is fresh, so only the fields present are written; in field order,
   // which decides the failure of a point with several bad fields.
   const auto text = [&](wpt_field f, opt_text& to) {
-    if (first[f]) to = std::string(text_of(r, *first[f]));
+    if (has(f)) to = std::string(text_of(r, *first[f]));
   };
   const auto number = [&](wpt_field f, std::optional<double>& to) {
-    if (first[f]) to = Numbers::float_of_string(text_of(r, *first[f]));
+    if (has(f)) to = Numbers::float_of_string(text_of(r, *first[f]));
   };
   const auto integer = [&](wpt_field f, std::optional<int>& to) {
-    if (first[f]) to = Numbers::int_of_string(text_of(r, *first[f]));
+    if (has(f)) to = Numbers::int_of_string(text_of(r, *first[f]));
   };
-  if (first[f_time]) out.time = Of_xml::time_of_string(text_of(r, *first[f_time]));
+  if (has(f_time)) read_time(text_of(r, *first[f_time]), out.time.emplace());
   number(f_ele, out.ele);
   // A track point seldom has more.
   if ((present & ~((1u << f_time) | (1u << f_ele) | (1u << f_count))) == 0) return;
@@ -411,14 +422,14 @@ void read_wpt(reader& r, node e, wpt& out) {
   read_list(r, e, "link", links, out.link, read_link);
   text(f_sym, out.sym);
   text(f_type, out.type);
-  if (first[f_fix]) out.fix = Of_xml::fix_of_string(text_of(r, *first[f_fix]));
+  if (has(f_fix)) out.fix = Of_xml::fix_of_string(text_of(r, *first[f_fix]));
   integer(f_sat, out.sat);
   number(f_vdop, out.vdop);
   number(f_hdop, out.hdop);
   number(f_pdop, out.pdop);
   number(f_ageofdgpsdata, out.ageofdgpsdata);
   integer(f_dgpsid, out.dgpsid);
-  if (first[f_extensions]) out.extensions = r.kept.keep(*first[f_extensions]);
+  if (has(f_extensions)) out.extensions = r.kept.keep(*first[f_extensions]);
 }
 
 // Routes and tracks share their first eight fields; `points` names the list
@@ -444,11 +455,42 @@ void read_rte(reader& r, node e, rte& out) {
   read_route_like(r, e, out, "rtept", out.rtept, read_wpt);
 }
 
+// `tag` equals the literal `name`, compared at a length the compiler knows.
+template <std::size_t N>
+bool tag_is(std::string_view tag, const char (&name)[N]) {
+  return tag.size() == N - 1 && std::memcmp(tag.data(), name, N - 1) == 0;
+}
+
+// The loop of a track's points: index_children and read_list in one pass,
+// with the two names written out so that they compare inline.
 void read_trkseg(reader& r, node e, trkseg& out) {
-  static constexpr std::array<std::string_view, 2> names{"trkpt", "extensions"};
-  const auto ix = index_children(e, names);
-  read_list(r, e, names[0], ix.count[0], out.trkpt, read_wpt);
-  out.extensions = opt_extensions(r, ix.first[1]);
+  const std::span<const node> kids = e.children();
+  // Each point starts as a copy of a blank one: value-initialised in place,
+  // its 248 bytes would be cleared with a string store that costs more.
+  static const wpt blank{};
+  const node* extensions = nullptr;
+  std::size_t i = 0;
+  try {
+    // Room for every child: in a segment that reads they are points as a
+    // rule, and a count by name would take a pass of its own.
+    reserve_room(out.trkpt, kids.size());
+    for (; i < kids.size(); ++i) {
+      const node& c = kids[i];
+      if (!c.is_element()) throw Xml::Not_element();
+      const std::string_view tag = c.tag();
+      if (tag_is(tag, "trkpt"))
+        read_wpt(r, c, out.trkpt.emplace_back(blank));
+      else if (!extensions && tag_is(tag, "extensions"))
+        extensions = &c;
+    }
+  } catch (...) {
+    // A text child fails the read whatever else does, as every child is
+    // examined before any point is read.
+    for (const node& c : kids.subspan(i))
+      if (c.is_pcdata()) throw Xml::Not_element();
+    throw;
+  }
+  out.extensions = opt_extensions(r, extensions);
 }
 
 void read_trk(reader& r, node e, trk& out) {

@@ -190,20 +190,23 @@ bool lex_common(const scanner& s, date& d, double& seconds, std::size_t& end) {
   return true;
 }
 
-zoned finish(const scanner& s, const date& d, double seconds, std::size_t end) {
-  const std::optional<double> offset = lex_zone(s, end);
+void finish(const scanner& s, const date& d, double seconds, std::size_t end, double& unix_time,
+            std::optional<double>& offset) {
+  const std::optional<double> zone = lex_zone(s, end);
 
   const std::int64_t midnight = days_of(d) * 86400;
   if (midnight < INT32_MIN || midnight > INT32_MAX)
     throw Errors::unix_error("ERANGE", "mktime", "");
-  return {static_cast<double>(midnight) + seconds - offset.value_or(0.0), offset};
+  unix_time = static_cast<double>(midnight) + seconds - zone.value_or(0.0);
+  // Value and flag stored one by one: a copy of the whole optional would be
+  // read back wider than it was written.
+  if (zone)
+    offset = *zone;
+  else
+    offset.reset();
 }
 
-}  // namespace
-
-namespace detail {
-
-zoned datetime_tz_general(std::string_view text) {
+void general(std::string_view text, double& unix_time, std::optional<double>& offset) {
   const scanner s(text);
   const date d = lex_date(s);
   if (d.form == date_form::week) throw Errors::not_found();
@@ -212,18 +215,36 @@ zoned datetime_tz_general(std::string_view text) {
     throw Errors::not_found();
   std::size_t end = 0;
   const double seconds = lex_time(s, d.length + 1, end);
-  return finish(s, d, seconds, end);
+  finish(s, d, seconds, end, unix_time, offset);
+}
+
+}  // namespace
+
+namespace detail {
+
+zoned datetime_tz_general(std::string_view text) {
+  zoned z{0, std::nullopt};
+  general(text, z.unix_time, z.offset);
+  return z;
 }
 
 }  // namespace detail
 
-zoned datetime_tz(std::string_view text) {
+void datetime_tz(std::string_view text, double& unix_time, std::optional<double>& offset) {
   const scanner s(text);
   date d{};
   double seconds = 0;
   std::size_t end = 0;
-  if (lex_common(s, d, seconds, end)) return finish(s, d, seconds, end);
-  return detail::datetime_tz_general(text);
+  if (lex_common(s, d, seconds, end))
+    finish(s, d, seconds, end, unix_time, offset);
+  else
+    general(text, unix_time, offset);
+}
+
+zoned datetime_tz(std::string_view text) {
+  zoned z{0, std::nullopt};
+  datetime_tz(text, z.unix_time, z.offset);
+  return z;
 }
 
 void PrintTo(const zoned& z, std::ostream* os) {

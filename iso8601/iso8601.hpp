@@ -35,6 +35,11 @@ struct zoned {
 // without any check.
 zoned datetime_tz(std::string_view text);
 
+// The same reading into a caller's fields, for readers that fill a record in
+// place (a result built aside and copied in stalls on its zone's flag byte).
+// On a failure the fields are left in no particular state.
+void datetime_tz(std::string_view text, double& unix_time, std::optional<double>& offset);
+
 void PrintTo(const zoned& z, std::ostream* os);
 
 namespace detail {

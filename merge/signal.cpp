@@ -61,7 +61,24 @@ lag_corr max_corr(const lag_corr& best, const lag_corr& next) {
 
 }  // namespace
 
-std::vector<lag_corr> xcorr(std::span<const double> a, std::span<const double> b) {
+namespace {
+
+// The sums of the inverse transform and their scales: the pair of lag
+// i - shift is correlation(i).
+struct sums {
+  std::span<const double> r;
+  std::size_t shift;
+  double s1;
+  double s2;
+
+  lag_corr correlation(std::size_t i) const {
+    return {static_cast<int>(i) - static_cast<int>(shift), (r[i] * s1) * s2};
+  }
+};
+
+// Hands the sums of xcorr(a, b) to `finish`, while they live.
+template <class Finish>
+void correlate(std::span<const double> a, std::span<const double> b, Finish&& finish) {
   const std::size_t n = std::max(a.size(), b.size());
   if (n == 0) throw Errors::invalid_argument("Signal.xcorr: empty input");
   // FFTW's guru interface takes int lengths.
@@ -87,14 +104,16 @@ std::vector<lag_corr> xcorr(std::span<const double> a, std::span<const double> b
   const fftw_plan_owner inverse(fftw_plan_guru_dft_c2r(1, &dim, 0, nullptr, y.get(), r.get(),
                                                        FFTW_ESTIMATE | FFTW_DESTROY_INPUT));
 
-  // a shifted right by n - 1 places.
+  // a shifted right by n - 1 places, zeros around it.
   const std::size_t shift = n - 1;
-  for (std::size_t i = 0; i < m; ++i) {
-    r[i] = i >= shift && i - shift < a.size() ? a[i - shift] : 0.0;
-  }
+  double* const out = r.get();
+  std::fill(out, out + shift, 0.0);
+  std::copy(a.begin(), a.end(), out + shift);
+  std::fill(out + shift + a.size(), out + m, 0.0);
   forward_a.execute();
 
-  for (std::size_t i = 0; i < m; ++i) r[i] = i < b.size() ? b[i] : 0.0;
+  std::copy(b.begin(), b.end(), out);
+  std::fill(out + b.size(), out + m, 0.0);
   forward_b.execute();
 
   // Y times the conjugate of Z.
@@ -111,19 +130,28 @@ std::vector<lag_corr> xcorr(std::span<const double> a, std::span<const double> b
   // The transforms are unnormalised: the inverse gives m times the sum.
   const double s1 = 1.0 / static_cast<double>(m);
   const double s2 = 1.0 / (norm(a) * norm(b));
+  finish(sums{std::span<const double>(out, m), shift, s1, s2});
+}
 
+}  // namespace
+
+std::vector<lag_corr> xcorr(std::span<const double> a, std::span<const double> b) {
   std::vector<lag_corr> result;
-  result.reserve(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    const int lag_of_i = static_cast<int>(i) - static_cast<int>(shift);
-    result.emplace_back(lag_of_i, (r[i] * s1) * s2);
-  }
+  correlate(a, b, [&](const sums& s) {
+    result.reserve(s.r.size());
+    for (std::size_t i = 0; i < s.r.size(); ++i) result.push_back(s.correlation(i));
+  });
   return result;
 }
 
 lag_corr lag(std::span<const double> a, std::span<const double> b) {
-  const std::vector<lag_corr> all = xcorr(a, b);
-  return detail::pick(all);
+  // detail::pick over the pairs as they come, without an array of them.
+  lag_corr best;
+  correlate(a, b, [&](const sums& s) {
+    best = s.correlation(0);
+    for (std::size_t i = 1; i < s.r.size(); ++i) best = max_corr(best, s.correlation(i));
+  });
+  return best;
 }
 
 namespace detail {

@@ -27,18 +27,19 @@ std::size_t track_points(const Tcx::t& doc);
 // fail with Errors::unix_error("ERANGE", "mktime", "")).
 template <class Selector>
 series map_track_points(Selector&& selector, const Tcx::t& doc) {
+  series out;
+  out.reserve(detail::track_points(doc));
   // The items by reference: a parent's item would otherwise copy all of its
   // children.
-  auto collect = [&selector](series acc, Tcx::item_ref item) {
-    if (const auto* const* p = std::get_if<const Tcx::Track_point::t*>(&item)) {
-      const std::optional<double> v = selector(**p);
-      if (v) acc.emplace_back(Tcx::Timestamp::to_unix_time((*p)->time), *v);
-    }
-    return acc;
-  };
-  series init;
-  init.reserve(detail::track_points(doc));
-  return Tcx::fold_ref(collect, std::move(init), doc);
+  Tcx::iter_ref(
+      [&](Tcx::item_ref item) {
+        if (const auto* const* p = std::get_if<const Tcx::Track_point::t*>(&item)) {
+          const std::optional<double> v = selector(**p);
+          if (v) out.emplace_back(Tcx::Timestamp::to_unix_time((*p)->time), *v);
+        }
+      },
+      doc);
+  return out;
 }
 
 // The track point altitudes.

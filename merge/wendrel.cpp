@@ -70,33 +70,34 @@ std::optional<resampled> resample(const Tcx::t& tcx, const Gpx::gpx& gpx,
 // others; none when those samples are all equal. Recorded heights sit
 // hundreds of metres above zero, and correlated as they stand the level
 // outweighs the terrain: the peak then lines up the two recordings' blocks.
-std::optional<std::vector<double>> centred(const std::vector<double>& samples,
+std::optional<std::vector<double>> centred(std::vector<double> samples,
                                            std::pair<double, double> span,
                                            std::pair<double, double> own) {
   // The grid instants are made as the sampler makes them, by adding the step;
-  // they rise, so those inside `own` form one run [first, last).
-  std::size_t first = samples.size(), last = samples.size();
+  // they rise, so those inside `own` form one run [first, last), summed in
+  // the same pass.
+  const std::size_t n = samples.size();
+  std::size_t first = n, last = n;
+  bool varies = false;
+  double sum = 0.0;
   double x = span.first;
-  for (std::size_t k = 0; k < samples.size(); ++k, x += step) {
+  for (std::size_t k = 0; k < n; ++k, x += step) {
     const bool in = own.first <= x && x <= own.second;
-    if (in && first == samples.size()) first = k;
-    if (!in && first != samples.size()) {
+    if (in) {
+      if (first == n) first = k;
+      varies = varies || samples[k] != samples[first];
+      sum += samples[k];
+    } else if (first != n) {
       last = k;
       break;
     }
   }
-  if (first == samples.size()) return std::nullopt;
-  bool varies = false;
-  double sum = 0.0;
-  for (std::size_t k = first; k < last; ++k) {
-    varies = varies || samples[k] != samples[first];
-    sum += samples[k];
-  }
-  if (!varies) return std::nullopt;
+  if (first == n || !varies) return std::nullopt;
   const double mean = sum / static_cast<double>(last - first);
-  std::vector<double> out(samples.size(), 0.0);
-  for (std::size_t k = first; k < last; ++k) out[k] = samples[k] - mean;
-  return out;
+  std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(first), 0.0);
+  for (std::size_t k = first; k < last; ++k) samples[k] = samples[k] - mean;
+  std::fill(samples.begin() + static_cast<std::ptrdiff_t>(last), samples.end(), 0.0);
+  return samples;
 }
 
 }  // namespace
@@ -158,10 +159,10 @@ std::optional<profiles> resample_altitude(const Tcx::t& tcx, const Gpx::gpx& gpx
 }
 
 std::optional<double> time_lag(const Tcx::t& tcx, const Gpx::gpx& gpx, const warning_sink& warn) {
-  const auto r = resample(tcx, gpx, warn);
+  auto r = resample(tcx, gpx, warn);
   if (!r) return std::nullopt;
-  const auto gpx_profile = centred(r->p.gpx_samples, r->p.span, r->gpx_span);
-  const auto tcx_profile = centred(r->p.tcx_samples, r->p.span, r->tcx_span);
+  const auto gpx_profile = centred(std::move(r->p.gpx_samples), r->p.span, r->gpx_span);
+  const auto tcx_profile = centred(std::move(r->p.tcx_samples), r->p.span, r->tcx_span);
   if (!gpx_profile || !tcx_profile) {
     warn(too_low);
     return std::nullopt;
@@ -180,33 +181,38 @@ bool detail::too_low_correlation(double correlation) { return !(correlation >= t
 
 namespace {
 
-// The item moved onto the GPS clock, with `altitude_at` and `position_at`
-// giving the GPS values at an instant.
+// Moves the item onto the GPS clock, with `altitude_at` and `position_at`
+// giving the GPS values at an instant. In place: a track point is too big to
+// pass through by value for nothing.
 template <class Altitude, class Position>
-Tcx::item moved(Tcx::item item, double offset, Altitude&& altitude_at, Position&& position_at) {
+void move_onto_gps(Tcx::item& item, double offset, Altitude&& altitude_at, Position&& position_at) {
   if (auto* p = std::get_if<Tcx::Track_point::t>(&item)) {
     const double t = Tcx::Timestamp::to_unix_time(p->time) + offset;
+    // Made before the lookups, which cannot fail, so that its fields are
+    // stored well before the copy into the point reads them back.
+    const Tcx::Timestamp::t time = Tcx::Timestamp::of_unix_time(t);
     if (auto a = altitude_at(t)) p->altitude = *a;
     if (auto ll = position_at(t))
       p->position = Tcx::Position::t{ll->first, ll->second};
     else
       p->position.reset();
-    p->time = Tcx::Timestamp::of_unix_time(t);
+    p->time = time;
   } else if (auto* lap = std::get_if<Tcx::Activity_lap::t>(&item)) {
     lap->start_time =
         Tcx::Timestamp::of_unix_time(Tcx::Timestamp::to_unix_time(lap->start_time) + offset);
   }
-  return item;
 }
 
 Tcx::t merge_with(const transform& f, auto&& tcx) {
   // The same function as `f`, its lookups through cursors: the points of a
   // track come in time order (but for the first, handed over last).
-  Tab_fun::cursor altitude(f.altitude), latitude(f.latitude), longitude(f.longitude);
-  auto each = [&](Tcx::item item) {
-    return moved(
-        std::move(item), f.offset, [&](double t) { return altitude.eval_opt(t); },
-        [&](double t) { return Tab_fun::eval2_opt(latitude, longitude, t); });
+  Tab_fun::cursor altitude(f.altitude);
+  Tab_fun::pair_cursor position(f.latitude, f.longitude);
+  auto each = [&](Tcx::item&& item) {
+    move_onto_gps(
+        item, f.offset, [&](double t) { return altitude.eval_opt(t); },
+        [&](double t) { return position.eval_opt(t); });
+    return std::move(item);
   };
   // The callback refers to `each`; wrapping it would copy the cursors.
   return Tcx::map(std::ref(each), std::forward<decltype(tcx)>(tcx));
@@ -222,9 +228,10 @@ transform transform_of(std::optional<double> offset, const Gpx::gpx& gpx) {
 }  // namespace
 
 Tcx::item transform::operator()(Tcx::item item) const {
-  return moved(
-      std::move(item), offset, [this](double t) { return Tab_fun::eval_opt(altitude, t); },
+  move_onto_gps(
+      item, offset, [this](double t) { return Tab_fun::eval_opt(altitude, t); },
       [this](double t) { return Tab_fun::eval2_opt(latitude, longitude, t); });
+  return item;
 }
 
 Tcx::t merge(std::optional<double> offset, const Tcx::t& tcx, const Gpx::gpx& gpx) {

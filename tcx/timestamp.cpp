@@ -1,5 +1,6 @@
 #include "tcx/timestamp.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,33 +17,25 @@ namespace {
 using detail::scanner;
 
 // Days from 1970-01-01 to year-month-01 of the proleptic Gregorian calendar,
-// month in 1..12. Years are counted from March so that the leap day falls at
-// the end of the year.
+// month in 1..12.
 std::int64_t days_from_civil(std::int64_t y, std::int64_t m) {
+  // The standard calendar's unsigned arithmetic is the quicker, within the
+  // years it holds.
+  if (y >= static_cast<int>(std::chrono::year::min()) &&
+      y <= static_cast<int>(std::chrono::year::max())) {
+    const std::chrono::year_month_day first{std::chrono::year(static_cast<int>(y)),
+                                            std::chrono::month(static_cast<unsigned>(m)),
+                                            std::chrono::day(1)};
+    return std::chrono::sys_days(first).time_since_epoch().count();
+  }
+  // Years are counted from March so that the leap day falls at the end of
+  // the year.
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const std::int64_t yoe = y - era * 400;                           // [0, 399]
   const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5;  // [0, 365]
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;   // [0, 146096]
   return era * 146097 + doe - 719468;
-}
-
-struct civil {
-  std::int64_t year;
-  int month;
-  int day;
-};
-
-civil civil_from_days(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const auto d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const auto m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {yoe + era * 400 + (m <= 2), m, d};
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -247,11 +240,15 @@ std::string to_string(const t& ts) { return std::string(to_text(ts).view()); }
 std::ostream& operator<<(std::ostream& os, const t& ts) { return os << to_string(ts); }
 
 double to_unix_time(const t& ts) {
-  // The month carries into the year first; the other fields then count on
-  // from the first day of that month.
-  const std::int64_t months = static_cast<std::int64_t>(ts.date.month) - 1;
-  const std::int64_t year = ts.date.year + floor_div(months, 12);
-  const std::int64_t month = months - floor_div(months, 12) * 12 + 1;
+  // The month carries into the year first (one in 1..12 carries nothing);
+  // the other fields then count on from the first day of that month.
+  std::int64_t year = ts.date.year;
+  std::int64_t month = ts.date.month;
+  if (month < 1 || month > 12) {
+    const std::int64_t months = month - 1;
+    year += floor_div(months, 12);
+    month = months - floor_div(months, 12) * 12 + 1;
+  }
   const std::int64_t days = days_from_civil(year, month) + ts.date.day - 1;
   const std::int64_t secs = days * 86400 + std::int64_t{ts.time.hour} * 3600 +
                             std::int64_t{ts.time.minute} * 60 + ts.time.second;
@@ -264,12 +261,16 @@ t of_unix_time(double unix_time) {
   const double whole = std::trunc(unix_time);
   if (!(whole >= static_cast<double>(min32) && whole <= static_cast<double>(max32)))
     throw Errors::unix_error("EINVAL", "gmtime", "");
-  const auto secs = static_cast<std::int64_t>(whole);
-  const std::int64_t days = floor_div(secs, 86400);
-  const auto rest = static_cast<int>(secs - days * 86400);
-  const civil c = civil_from_days(days);
-  return t{Date::t{static_cast<int>(c.year), c.month, c.day},
-           Time_of_day::t{rest / 3600, rest / 60 % 60, rest % 60}, Time_zone::utc};
+  // The standard calendar: every 32-bit instant lies within its years.
+  const std::chrono::sys_seconds secs{std::chrono::seconds(static_cast<std::int64_t>(whole))};
+  const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(secs);
+  const auto rest = static_cast<unsigned>((secs - day).count());  // [0, 86399]
+  const std::chrono::year_month_day date{day};
+  return t{Date::t{static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+                   static_cast<int>(unsigned{date.day()})},
+           Time_of_day::t{static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                          static_cast<int>(rest % 60)},
+           Time_zone::utc};
 }
 }  // namespace Timestamp
 

@@ -346,6 +346,53 @@ TEST(Reader, strict_and_whole) {
   }
 }
 
+// A segment's points are read in the pass that looks at its children, yet
+// the failure is the one of a look at every child before any point.
+TEST(Reader, a_segment_fails_on_a_text_child_before_its_points) {
+  const std::string seg = R"(<gpx version="1" creator="c"><trk><trkseg>)";
+  const std::string end = "</trkseg></trk></gpx>";
+  const struct {
+    std::string children;
+    std::string expected;
+  } cases[] = {
+      {"<trkpt lat='x' lon='2'/>x", "Not_element"},
+      {"<trkpt lat='1' lon='2'><ele>x</ele></trkpt><trkpt lat='1'/>x<x/>", "Not_element"},
+      {"x<trkpt lat='x' lon='2'/>", "Not_element"},
+      {"<trkpt lat='1' lon='2'><ele>x</ele></trkpt><trkpt lat='1'/>",
+       "Failure(\"float_of_string\")"},
+      {"<extensions>x</extensions><x>y</x><trkpt lat='1'/><trkpt lat='x'/>", "No_attribute lon"},
+      // A text inside a point is that point's failure, wherever it stands.
+      {"<trkpt lat='1' lon='2'>x</trkpt><trkpt lat='x'/>", "Not_element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.children);
+    EXPECT_EQ(outcome(seg + c.children + end), c.expected);
+  }
+}
+
+// Points among other children, a segment's first extensions before a point
+// that keeps its own: kept extensions land in their own records, shared or
+// copied.
+TEST(Reader, a_segment_reads_its_points_among_other_children) {
+  const Xml::tree t = tree_of(R"(<gpx version="1" creator="c"><trk><trkseg>
+      <extensions><s>1</s></extensions>
+      <trkpt lat="1" lon="2"><extensions><p>1</p></extensions></trkpt>
+      <other/><gpx:trkpt/>
+      <trkpt lat="3" lon="4"><ele>5</ele></trkpt>
+      <extensions><s>2</s></extensions>
+    </trkseg></trk></gpx>)");
+  for (const gpx& doc : {of_xml(t), of_xml(t.root())}) {
+    const trkseg& s = doc.trk.at(0).trkseg.at(0);
+    ASSERT_EQ(s.trkpt.size(), 2u);
+    EXPECT_EQ(s.trkpt[1], (wpt{.lat = 3, .lon = 4, .ele = 5.0}));
+    ASSERT_TRUE(s.extensions);
+    EXPECT_EQ(Xml::to_string_fmt(s.extensions->root()), "<extensions>\n  <s>1</s>\n</extensions>");
+    ASSERT_TRUE(s.trkpt[0].extensions);
+    EXPECT_EQ(Xml::to_string_fmt(s.trkpt[0].extensions->root()),
+              "<extensions>\n  <p>1</p>\n</extensions>");
+  }
+}
+
 TEST(Reader, empty_lists_are_no_error) {
   const gpx doc = read_body("<trk/><trk><trkseg/></trk><rte/>");
   ASSERT_EQ(doc.trk.size(), 2u);

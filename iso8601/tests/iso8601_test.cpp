@@ -81,6 +81,10 @@ TEST(Datetime_tz, reads_every_form) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(datetime_tz(c.text), (zoned{c.unix_time, c.offset}));
+    // Into fields that held another reading.
+    zoned into{-1, 3600};
+    datetime_tz(c.text, into.unix_time, into.offset);
+    EXPECT_EQ(into, (zoned{c.unix_time, c.offset}));
   }
 }
 

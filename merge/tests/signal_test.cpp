@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -122,6 +124,31 @@ TEST(SignalLag, FindsTheShiftOfARandomBurst) {
   EXPECT_EQ(ab.first, 37);
   EXPECT_NEAR(ab.second, 1.0, 1e-12);
   EXPECT_EQ(Signal::lag(b, a).first, -37);
+}
+
+TEST(SignalLag, IsThePickOverXcorr) {
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> altitude(-50.0, 900.0);
+  std::vector<double> noise(173), other(90);
+  for (double& v : noise) v = altitude(random);
+  for (double& v : other) v = altitude(random);
+  const struct {
+    const char* name;
+    std::vector<double> a, b;
+  } cases[] = {
+      {"random, unequal lengths", noise, other},
+      {"the other way round", other, noise},
+      {"mirrored: peaks of equal height", {1, 0, 0, 0, 1}, {1}},
+      {"all zero: NaN everywhere", {0, 0, 0}, {1, 2}},
+      {"a NaN inside", {1, nan, 3}, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const lag_corr want = Signal::detail::pick(Signal::xcorr(c.a, c.b));
+    const lag_corr got = Signal::lag(c.a, c.b);
+    EXPECT_EQ(got.first, want.first);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.second), std::bit_cast<std::uint64_t>(want.second));
+  }
 }
 
 TEST(SignalLag, PickPrefersTheLaterLagOnTiesAndLetsNanThrough) {

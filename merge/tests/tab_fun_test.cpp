@@ -222,6 +222,40 @@ TEST(TabFunCursor, AnswersAsTheSearchDoesForAnyTableAndAnyOrder) {
   }
 }
 
+// The same optional pair, bit for bit.
+bool same(std::optional<std::pair<double, double>> a, std::optional<std::pair<double, double>> b) {
+  if (!a || !b) return !a && !b;
+  return same(a->first, b->first) && same(a->second, b->second);
+}
+
+TEST(TabFunCursor, PairAnswersAsTheSearchDoes) {
+  // Each table paired with its own keys under other values (one lookup then
+  // serves both), with the same keys but one bit apart (-0.0 for 0.0), and
+  // with the next table's keys.
+  const std::vector<Tab_fun::t> tables = random_tables();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const Tab_fun::t& first = tables[i];
+    Tab_fun::t same_keys = first;
+    for (entry& e : same_keys.entries) e.second = e.second * 3.0 - 1.0;
+    Tab_fun::t zero_flipped = same_keys;
+    for (entry& e : zero_flipped.entries)
+      if (e.first == 0.0) e.first = -e.first;
+    const Tab_fun::t& other = tables[(i + 1) % tables.size()];
+    const Tab_fun::t* const seconds[] = {&same_keys, &zero_flipped, &other};
+    for (const Tab_fun::t* second : seconds) {
+      std::vector<double> xs{nan, -0.0, 0.0, 3.0, 1.0, 1.0, -4.0, 9.0};
+      for (double x = -3.5; x <= 8.0; x += 0.25) xs.push_back(x);
+      for (const auto& e : first.entries) xs.push_back(e.first);
+      for (double x = 8.0; x >= -3.5; x -= 0.75) xs.push_back(x);
+      Tab_fun::pair_cursor at(first, *second);
+      for (double x : xs) {
+        EXPECT_TRUE(same(at.eval_opt(x), Tab_fun::eval2_opt(first, *second, x)))
+            << first << " and " << *second << " at " << x;
+      }
+    }
+  }
+}
+
 TEST(TabFunSample, EqualsALookupAtEveryGridPoint) {
   for (const Tab_fun::t& table : random_tables()) {
     for (auto [lo, hi, step] : {std::tuple(-4.0, 8.0, 0.25), std::tuple(-3.0, 7.0, 1.0),
