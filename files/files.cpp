@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <optional>
 #include <utility>
 

@@ -81,10 +81,6 @@ char* fixed6(double x, char* out) {
   return out + 6;
 }
 
-}  // namespace
-
-namespace {
-
 // Fixed notation with a precision is printf's "%f" in the C locale,
 // correctly rounded.
 char* fixed6_by_to_chars(char* out, double x) noexcept {
@@ -106,8 +102,6 @@ char* put_int(char* out, std::int64_t x) noexcept {
   return std::to_chars(out, out + int_room, x).ptr;
 }
 
-// One object returned on every path, so that it is built in place: a copy
-// of the whole buffer would cost more than the conversion.
 number_text float_text(double x) noexcept {
   number_text t;
   t.size = size(t, put_float(t.data, x));

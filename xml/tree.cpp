@@ -1,13 +1,11 @@
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <utility>
 
 #include "errors/errors.hpp"
+#include "memory/memory.hpp"
 #include "xml/arena.hpp"
 #include "xml/xml.hpp"
 
@@ -32,16 +30,14 @@ void arena::release::operator()(std::byte* p) const noexcept { std::free(p); }
 
 arena::block arena::new_block(std::size_t bytes) {
   void* p = nullptr;
-#if defined(MADV_HUGEPAGE)
   // A big tree touches every page of its blocks once: aligned to huge pages
   // that is one fault per 2 MiB instead of 512.
   constexpr std::size_t huge = std::size_t{1} << 21;
   if (bytes >= huge) {
     bytes = (bytes + huge - 1) & ~(huge - 1);
     p = std::aligned_alloc(huge, bytes);
-    if (p != nullptr) ::madvise(p, bytes, MADV_HUGEPAGE);
+    if (p != nullptr) Memory::prefer_huge_pages(p, bytes);
   }
-#endif
   if (p == nullptr) p = std::malloc(bytes);
   if (p == nullptr) throw std::bad_alloc();
   return block{std::unique_ptr<std::byte, release>(static_cast<std::byte*>(p), release{}), bytes};
